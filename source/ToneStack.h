@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <limits>
+
+/** The tone tilt: a low shelf at 400 Hz and a high shelf at 2500 Hz moving in opposite directions,
+    ±6 dB at the ends of the control. */
+class ToneStack
+{
+public:
+    void prepare (double newSampleRate, int maximumBlockSize, int numChannels);
+
+    /** Redesigns both shelves for tilt −1 … 1 when it differs from the last design. */
+    void updateTiltFilters (float tilt);
+
+    /** Runs the low shelf, then the high shelf, over the block in place. */
+    void process (juce::dsp::AudioBlock<float> block) noexcept;
+
+private:
+    using Shelf = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+
+    double sampleRate = 48000.0;
+    Shelf lowShelf;
+    Shelf highShelf;
+    float lastTilt = std::numeric_limits<float>::quiet_NaN();
+};
