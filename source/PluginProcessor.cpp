@@ -293,38 +293,43 @@ void SorvaneAudioProcessor::processOutputStage (juce::AudioBuffer<float>& chunk)
     const auto numChannels = chunk.getNumChannels();
     const auto numSamples = chunk.getNumSamples();
 
-    // Steady cutoffs need their coefficients only once; a gliding cutoff is redesigned every
-    // sample so that sweeps stay smooth.
-    const bool cutoffsGlide = lowPassRamp.isSmoothing() || highPassRamp.isSmoothing();
-    if (! cutoffsGlide)
+    auto filter = [this] (int channel, float x)
+    { return lowPassFilter.processSample (channel, highPassFilter.processSample (channel, x)); };
+
+    const bool steady = ! (volumeRamp.isSmoothing() || bypassMixRamp.isSmoothing() || lowPassRamp.isSmoothing()
+                           || highPassRamp.isSmoothing());
+
+    if (steady)
     {
-        lowPassFilter.setCutoffFrequency (lowPassRamp.getTargetValue());
-        highPassFilter.setCutoffFrequency (highPassRamp.getTargetValue());
+        // Nothing moves in this block: one filter design and one gain serve every sample.
+        lowPassFilter.setCutoffFrequency (lowPassRamp.skip (numSamples));
+        highPassFilter.setCutoffFrequency (highPassRamp.skip (numSamples));
+        const auto gain = juce::Decibels::decibelsToGain (volumeRamp.skip (numSamples));
+        const auto mix = bypassMixRamp.skip (numSamples);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            auto* samples = chunk.getWritePointer (channel);
+            const auto* dry = dryBuffer.getReadPointer (channel);
+            for (int s = 0; s < numSamples; ++s)
+                samples[s] = filter (channel, samples[s]) * gain * (1.0f - mix) + dry[s] * mix;
+        }
+        return;
     }
 
+    // A gliding cutoff is redesigned every sample so that sweeps stay smooth.
     for (int s = 0; s < numSamples; ++s)
     {
         const auto gain = juce::Decibels::decibelsToGain (volumeRamp.getNextValue());
         const auto mix = bypassMixRamp.getNextValue();
-
-        if (cutoffsGlide)
-        {
-            lowPassFilter.setCutoffFrequency (lowPassRamp.getNextValue());
-            highPassFilter.setCutoffFrequency (highPassRamp.getNextValue());
-        }
+        lowPassFilter.setCutoffFrequency (lowPassRamp.getNextValue());
+        highPassFilter.setCutoffFrequency (highPassRamp.getNextValue());
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
-            const auto x = chunk.getSample (channel, s);
-            const auto y = lowPassFilter.processSample (channel, highPassFilter.processSample (channel, x));
+            const auto y = filter (channel, chunk.getSample (channel, s));
             chunk.setSample (channel, s, y * gain * (1.0f - mix) + dryBuffer.getSample (channel, s) * mix);
         }
-    }
-
-    if (! cutoffsGlide)
-    {
-        lowPassRamp.skip (numSamples);
-        highPassRamp.skip (numSamples);
     }
 }
 
