@@ -1,5 +1,6 @@
 #include "RecordDeck.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -31,6 +32,19 @@ int nextPowerOfTwoAtLeast (int value) noexcept
 float moveToward (float value, float aim, float maximumStep) noexcept
 {
     return value < aim ? juce::jmin (aim, value + maximumStep) : juce::jmax (aim, value - maximumStep);
+}
+
+/** Copies samples into a power-of-two ring from `start` on, wrapping at its end. */
+void writeToRing (std::vector<float>& ring, int start, const float* samples, int numSamples) noexcept
+{
+    const auto size = static_cast<int> (ring.size());
+    for (int done = 0; done < numSamples;)
+    {
+        const auto index = (start + done) & (size - 1);
+        const auto count = juce::jmin (numSamples - done, size - index);
+        std::copy (samples + done, samples + done + count, ring.begin() + index);
+        done += count;
+    }
 }
 } // namespace
 
@@ -73,6 +87,25 @@ void RecordDeck::process (juce::AudioBuffer<float>& buffer) noexcept
 
     std::array<float*, 2> channels { buffer.getWritePointer (0),
                                      numChannels > 1 ? buffer.getWritePointer (1) : nullptr };
+
+    // Running at nominal speed with nothing to fade or catch up: the record plays straight through
+    // for the whole block, and only the rings and the speed glide need to advance.
+    const bool straight =
+        shiftMix <= 0.0f && shiftAim <= 0.0f && deckRunning && motorLevel >= 1.0f && lag <= 0.0 && catchUp <= 0.0f;
+    if (straight)
+    {
+        for (int s = 0; s < numSamples; ++s)
+            speed += (speedTarget - speed) * speedFactor;
+
+        for (size_t channel = 0; channel < numChannels; ++channel)
+        {
+            writeToRing (shiftRings[channel], shiftWrite, channels[channel], numSamples);
+            writeToRing (brakeRings[channel], brakeWrite, channels[channel], numSamples);
+        }
+        shiftWrite = (shiftWrite + numSamples) & shiftMask;
+        brakeWrite = (brakeWrite + numSamples) & brakeMask;
+        return;
+    }
 
     for (int s = 0; s < numSamples; ++s)
     {
