@@ -113,7 +113,7 @@ void RecordDeck::process (juce::AudioBuffer<float>& buffer) noexcept
         shiftMix = moveToward (shiftMix, shiftAim, shiftStep);
 
         // The heads' delays shrink by (speed − 1) per sample, so each read point advances by
-        // `speed` samples per sample; a head that runs out of window jumps back where its gain is 0.
+        // `speed` samples per sample; a head wraps round its window where its gain is 0.
         float firstHead = headPosition, secondHead = headPosition, firstGain = 0.0f, secondGain = 0.0f;
         if (shiftMix > 0.0f)
         {

@@ -23,7 +23,7 @@ constexpr float wowRateHz = 0.55f;
 constexpr float wowDepthSeconds = 0.0024f;
 constexpr float flutterBandHz = 6.0f;
 constexpr float flutterDepthSeconds = 0.00018f;
-constexpr float flutterSpread = 1.7f; // normalised flutter noise spans about ±1.7 standard deviations
+constexpr float flutterHeadroom = 1.7f; // keeps the normalised flutter mostly inside ±1
 
 // Surface noise at full wear.
 constexpr float cracklesPerSecond = 6.0f; // scaled by wear squared: crackles belong to badly worn records
@@ -49,9 +49,9 @@ void RecordWear::prepare (double newSampleRate)
     writeIndex = 0;
 
     flutterFactor = onePoleFactor (flutterBandHz, sampleRate);
-    // Scales the low-passed noise back to unit variance (white draws have a third) and then so
-    // that ±1 covers most of its swing.
-    flutterNormaliser = std::sqrt ((1.0f + flutterFactor) / (1.0f - flutterFactor)) / flutterSpread;
+    // The one-pole narrows the draws' spread by sqrt((1 − b) / (1 + b)); undoing that restores a
+    // standard deviation of 1/√3, and the headroom brings it to about a third of the ±1 range.
+    flutterNormaliser = std::sqrt ((1.0f + flutterFactor) / (1.0f - flutterFactor)) / flutterHeadroom;
     clickFactor = onePoleFactor (clickCornerHz, sampleRate);
     hissFactor = onePoleFactor (hissCornerHz, sampleRate);
 
@@ -119,6 +119,9 @@ void RecordWear::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);
     const auto numSamples = buffer.getNumSamples();
+
+    if (rings[0].empty()) // not prepared yet
+        return;
 
     if (! wear.isSmoothing() && wear.getTargetValue() <= 0.0f)
     {
