@@ -18,12 +18,12 @@ public:
     /** Runs the low shelf, then the high shelf, over the block in place. */
     void process (juce::dsp::AudioBlock<float> block) noexcept;
 
+private:
     /** Raw coefficients b0, b1, b2, a0, a1, a2 of a shelf before normalisation. */
     using ShelfDesign = std::array<float, 6>;
     static ShelfDesign designLowShelf (double sampleRate, float cornerHz, float q, float gainFactor) noexcept;
     static ShelfDesign designHighShelf (double sampleRate, float cornerHz, float q, float gainFactor) noexcept;
 
-private:
     using Shelf = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
 
     double sampleRate = 48000.0;
