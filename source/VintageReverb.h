@@ -71,11 +71,15 @@ private:
     struct SpringLine
     {
         DelayLine line;
-        std::array<float, numDispersionStages> stageIn {};
-        std::array<float, numDispersionStages> stageOut {};
         float dispersion = 0.62f;
         float gain = 0.8f;
         float lengthSeconds = 0.04f;
+
+        /** Where the sample now leaving the staggered dispersion chain was written. */
+        int feedbackIndex = 0;
+        // Allpass states for lines too short for the staggered chain, one stage after another.
+        std::array<float, numDispersionStages> stageIn {};
+        std::array<float, numDispersionStages> stageOut {};
     };
 
     struct Diffuser
@@ -84,10 +88,24 @@ private:
         float gain = 0.7f;
     };
 
+    // The three spring lines run side by side in the lanes of one small vector; the fourth lane is
+    // padding that stays zero.
+    static constexpr int lanes = 4;
+    static constexpr size_t chunkSize = 256;
+    /** Samples between a spring sample entering the dispersion chain and leaving it. */
+    static constexpr int chainLag = numDispersionStages;
+    static constexpr juce::uint32 gainHistorySize = 64; // a power of two above chainLag
+
     void updateToneFactors (float toneValue) noexcept;
     void updateDecayGains (float decayValue) noexcept;
     void clearSpring() noexcept;
     void clearPlate() noexcept;
+
+    void processChunk (float* left, float* right, size_t numSamples, double& sumOfSquares) noexcept;
+    void runSpring (size_t count) noexcept;
+    void disperseStaggered (size_t offset, size_t count) noexcept;
+    void disperseInOrder (size_t offset, size_t count) noexcept;
+    void runPlate (size_t count) noexcept;
 
     float sampleRate = 48000.0f;
 
@@ -111,4 +129,31 @@ private:
 
     bool springNeedsClear = false;
     bool plateNeedsClear = true;
+
+    /** Staggered evaluation of the dispersion chains: in step t, stage k works on the sample that
+        entered the chain k steps earlier, so all 36 stages of a step are independent of each other.
+        Slot k of a step holds the input of stage k (slot 0 the line output); the last two steps
+        are kept, which is all the allpass state there is. */
+    using ChainStep = std::array<float, (numDispersionStages + 1) * lanes>;
+    alignas (16) std::array<ChainStep, 3> chainSteps {};
+    size_t newestStep = 0;
+    juce::uint32 springSteps = 0;
+    /** The feedback gains each recent spring sample was processed with, by step. */
+    std::array<std::array<float, lanes>, gainHistorySize> gainHistory {};
+    /** Largest run of spring samples whose line reads can all be done before their feedback writes. */
+    size_t springRun = 1;
+    bool staggered = false;
+
+    // Per-chunk working buffers.
+    std::array<float, chunkSize> chunkInput {};
+    std::array<float, chunkSize> chunkPlateMix {};
+    std::array<float, chunkSize> chunkMix {};
+    std::array<float, chunkSize> chunkWetLeft {};
+    std::array<float, chunkSize> chunkWetRight {};
+    std::array<size_t, chunkSize> activeSamples {};
+    std::array<float, chunkSize> engineInput {};
+    std::array<float, chunkSize> engineLeft {};
+    std::array<float, chunkSize> engineRight {};
+    alignas (16) std::array<float, chunkSize * lanes> lineOutputs {};
+    alignas (16) std::array<float, chunkSize * lanes> chainOutputs {};
 };
