@@ -567,6 +567,12 @@ TEST (VintageReverb, TailRingsOnAfterSwitchingOffThenProcessingStops)
         const auto tail = render (*reverb, silence (48000), block);
         EXPECT_GT (rms (tail, 0, 24000, 512), 1e-4) << "plate " << plate << ": still ringing half a second later";
 
+        // An empty block has no output to measure: it must not cut the tail short.
+        const auto ringing = reverb->tailLevel;
+        juce::AudioBuffer<float> empty (2, 0);
+        reverb->process (empty);
+        EXPECT_EQ (reverb->tailLevel, ringing);
+
         int blocks = 0;
         while (reverb->tailLevel > 1e-8f && blocks < 2000)
         {
