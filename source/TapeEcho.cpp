@@ -18,7 +18,7 @@ constexpr double wowHz = 0.7;
 constexpr float wowDepthSeconds = 0.0009f; // ±0.9 ms
 constexpr double flutterBandHz = 9.0;
 constexpr float flutterDepthSeconds = 0.00012f; // about ±0.12 ms
-constexpr double flutterSpread = 1.7;           // normalised noise rarely leaves ±1.7
+constexpr double flutterSpread = 1.7;           // ±1 of the scaled noise spans about three standard deviations
 
 constexpr float minDelay = 2.0f;     // keeps the interpolator off the sample being written
 constexpr int ringEndMargin = 4;     // and off the oldest ones
@@ -140,7 +140,7 @@ void TapeEcho::process (juce::AudioBuffer<float>& buffer) noexcept
     // have stayed quiet for as long as the longest head delay, so that everything still on the tape
     // within reach of the heads has been heard.
     const bool tapeQuiet = tailLevel <= tailThreshold && static_cast<float> (quietSamples) >= longestRead;
-    if (on.getTargetValue() <= 0.0f && ! on.isSmoothing() && tapeQuiet)
+    if ((on.getTargetValue() <= 0.0f && ! on.isSmoothing() && tapeQuiet) || buffer.getNumChannels() == 0)
     {
         skipBlock (numSamples);
         return;

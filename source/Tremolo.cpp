@@ -59,7 +59,7 @@ void Tremolo::process (juce::AudioBuffer<float>& buffer) noexcept
     if (numSamples <= 0)
         return;
 
-    if (! on.isSmoothing() && on.getTargetValue() == 0.0f)
+    if ((! on.isSmoothing() && on.getTargetValue() == 0.0f) || buffer.getNumChannels() == 0)
     {
         skipBlock (numSamples);
         return;
