@@ -445,8 +445,7 @@ void SorvaneAudioProcessorEditor::resized()
     juce::ignoreUnused (deckArea);
 
     // Pedal plate: four modules stacked, each a quarter of the inner height.
-    auto inner =
-        pedalArea.withTrimmedLeft (12.0f).withTrimmedRight (12.0f).withTrimmedTop (10.0f).withTrimmedBottom (10.0f);
+    auto inner = pedalArea.reduced (12.0f, 10.0f);
     const auto blockHeight = inner.getHeight() * 0.25f;
     const auto nextBlock = [&] { return inner.removeFromTop (juce::jmin (blockHeight, inner.getHeight())); };
 
@@ -456,9 +455,7 @@ void SorvaneAudioProcessorEditor::resized()
     layoutModule (echoModule, nextBlock(), { &echoStereo, &echoTimeKnob, &echoRepeatsKnob, &echoMixKnob, &echoHold });
     layoutModule (verbModule, nextBlock(), { &verbType, &verbDecayKnob, &verbToneKnob, &verbMixKnob, &verbPreDelay });
 
-    layoutMaster (
-        masterArea.toNearestInt().withTrimmedLeft (10).withTrimmedRight (10).withTrimmedTop (22).withTrimmedBottom (
-            22));
+    layoutMaster (masterArea.toNearestInt().reduced (10, 22));
 }
 
 void SorvaneAudioProcessorEditor::layoutModule (Module& module, juce::Rectangle<float> block,
