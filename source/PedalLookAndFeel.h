@@ -1,0 +1,97 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <utility>
+#include <vector>
+
+/** Fixed colours of the pedal's enamel, lettering and plates. */
+namespace PedalColours
+{
+inline const juce::Colour enclosureTop { 0xfff7f4ec };
+inline const juce::Colour enclosureBot { 0xffe6e0d2 };
+inline const juce::Colour panelLabel { 0xff141414 };
+inline const juce::Colour lightGreyText { 0xff8a8a86 };
+inline const juce::Colour darkText { 0xff1c1c1c };
+} // namespace PedalColours
+
+/** One colour per effect module: header lamp and stripes. */
+namespace ModuleColours
+{
+inline const juce::Colour fuzz { 0xffe0401c };
+inline const juce::Colour trem { 0xffeac020 };
+inline const juce::Colour echo { 0xff3fae5a };
+inline const juce::Colour reverb { 0xff3f86d8 };
+} // namespace ModuleColours
+
+/** The editor's typefaces. Every text is set in "Helvetica Neue" except the logo word, which is
+    set in "Georgia". Where a face is missing, a look-alike drawn on the same metrics is used if it
+    is installed (Nimbus Sans for the sans, C059 for the logo), else the system's default sans or
+    serif, so that text always has glyphs. */
+namespace PedalFonts
+{
+juce::Font sans (float height, const juce::String& style);
+
+/** The logo's serif bold italic. */
+juce::Font logo (float height);
+
+/** The families the two fonts above actually use on this machine. */
+const juce::String& sansFamily();
+const juce::String& logoFamily();
+
+/** Width of the laid-out text's bounds, whitespace and kerning included. */
+float stringWidth (const juce::Font& font, const juce::String& text);
+} // namespace PedalFonts
+
+/** Drawing helpers shared by the pedal and the deck. */
+namespace PedalDraw
+{
+/** Polished chrome across the bounding box of a shape: light at the top-left, dark at the
+    bottom-right, with a bright band near the far corner. */
+juce::ColourGradient chromeGradient (juce::Rectangle<float> box);
+
+/** A chrome cross-head screw with its slot turned by `angle` radians. */
+void screw (juce::Graphics& g, juce::Point<float> centre, float radius, float angle);
+
+/** One line of text filled with a vertical three-colour gradient over the glyphs' own height. */
+void gradientText (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,
+                   juce::Justification justification, juce::Colour top, juce::Colour middle, juce::Colour bottom);
+
+/** Text fitted into a float rectangle (the framework's fitted text takes only integer boxes). */
+void fittedText (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,
+                 juce::Justification justification, int maxLines, float minHorizontalScale);
+} // namespace PedalDraw
+
+/** The editor's look-and-feel: brass knobs with a knurled edge and a spun cap, and the brushed
+    texture of the plates. Set on the editor, so every child inherits it. */
+class FuzzLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    FuzzLookAndFeel();
+    ~FuzzLookAndFeel() override;
+
+    void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float startAngle,
+                           float endAngle, juce::Slider& slider) override;
+    juce::Font getSliderPopupFont (juce::Slider& slider) override;
+
+    /** A knob colour as drawn: unchanged, or nearly grey and a little darker when dimmed. */
+    static juce::Colour tone (juce::Colour colour, bool dimmed);
+
+    const juce::Image& getPlateTexture() const noexcept { return plateTexture; }
+    size_t getNumCachedCaps() const noexcept { return knobCache.size(); }
+
+    static constexpr int plateTextureWidth = 256;
+    static constexpr int plateTextureHeight = 512;
+
+private:
+    /** The cap image of `size` pixels, rendered on first use. */
+    const juce::Image& knobCap (int size, bool dimmed);
+    static juce::Image renderCap (int size, bool dimmed);
+    void renderPlateTexture();
+
+    /** Rendered caps keyed by dimmed (0 or 1) + 2 × size; only ever grows. */
+    std::vector<std::pair<int, juce::Image>> knobCache;
+    juce::Image plateTexture;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FuzzLookAndFeel)
+};
