@@ -30,6 +30,11 @@ struct FormatCase
     int channels;
 };
 
+void PrintTo (const FormatCase& format, std::ostream* os)
+{
+    *os << format.sampleRate << " Hz, " << (format.channels == 1 ? "mono" : "stereo");
+}
+
 class RenderFormats : public ::testing::TestWithParam<FormatCase>
 {
 };
@@ -89,7 +94,12 @@ TEST_P (RenderFormats, NeutralChainKeepsLevelAndTiming)
 INSTANTIATE_TEST_SUITE_P (RatesAndLayouts, RenderFormats,
                           ::testing::Values (FormatCase { 44100.0, 1 }, FormatCase { 44100.0, 2 },
                                              FormatCase { 48000.0, 1 }, FormatCase { 48000.0, 2 },
-                                             FormatCase { 96000.0, 1 }, FormatCase { 96000.0, 2 }));
+                                             FormatCase { 96000.0, 1 }, FormatCase { 96000.0, 2 }),
+                          [] (const auto& formatInfo)
+                          {
+                              return std::string (formatInfo.param.channels == 1 ? "Mono" : "Stereo")
+                                     + std::to_string (static_cast<int> (formatInfo.param.sampleRate));
+                          });
 
 //==============================================================================
 TEST (RenderInput, ReadsTheOtherBasicFormats)
@@ -278,6 +288,11 @@ struct ErrorCase
     int code;
     const char* message;
 };
+
+void PrintTo (const ErrorCase& errorCase, std::ostream* os)
+{
+    *os << errorCase.description;
+}
 
 class RenderErrors : public ::testing::TestWithParam<ErrorCase>
 {

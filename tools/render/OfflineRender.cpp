@@ -81,8 +81,9 @@ OfflineRender::Result OfflineRender::run (juce::AudioProcessor& processor, juce:
     result.inputSamples = inputLength;
     result.latencySamples = latency;
 
-    /** True when output sample `index` is past the end: the rules apply only after the input. */
     auto quietRun = quietNeeded; // the silence before the start counts as quiet
+
+    // True when output sample `index` is past the end; the tail rules apply only after the input.
     auto endsBefore = [&] (juce::int64 index)
     {
         if (index < inputLength)
