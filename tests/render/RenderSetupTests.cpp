@@ -1,0 +1,293 @@
+#include "DemoPhrase.h"
+#include "FactoryPresets.h"
+#include "ProcessorSetup.h"
+#include "RenderTestTools.h"
+#include "SignalTools.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+float plain (SorvaneAudioProcessor& processor, const char* id)
+{
+    return processor.apvts.getRawParameterValue (id)->load();
+}
+} // namespace
+
+//==============================================================================
+TEST (RenderArguments, ReadsEveryOptionInBothSpellings)
+{
+    const auto parsed =
+        parseArguments ({ "in.flac", "--preset", "Surf Spring", "--set", "lowPass=2.5k", "out.wav", "--set=tremDiv=1/8",
+                          "--tempo=92.5", "--block", "64", "--tail", "3", "--bits", "16", "--quiet" });
+    ASSERT_TRUE (parsed.ok()) << parsed.error;
+    const auto& options = parsed.options;
+    EXPECT_EQ (options.mode, RenderOptions::Mode::render);
+    EXPECT_EQ (options.input, "in.flac");
+    EXPECT_EQ (options.output, "out.wav");
+    EXPECT_EQ (options.presetName, "Surf Spring");
+    ASSERT_EQ (options.settings.size(), 2u);
+    EXPECT_EQ (options.settings[0].first, "lowPass");
+    EXPECT_EQ (options.settings[0].second, "2.5k");
+    EXPECT_EQ (options.settings[1].first, "tremDiv");
+    EXPECT_EQ (options.settings[1].second, "1/8");
+    EXPECT_EQ (options.tempo, 92.5);
+    EXPECT_EQ (options.blockSize, 64);
+    EXPECT_EQ (options.tailSeconds, 3.0);
+    EXPECT_EQ (options.format, RenderOptions::SampleFormat::int16);
+    EXPECT_TRUE (options.quiet);
+
+    const auto defaults = parseArguments ({ "a.wav", "b.wav" }).options;
+    EXPECT_EQ (defaults.tempo, 120.0);
+    EXPECT_FALSE (defaults.tailSeconds.has_value());
+    EXPECT_EQ (defaults.format, RenderOptions::SampleFormat::int24);
+}
+
+TEST (RenderArguments, RefusesWhatItCannotRead)
+{
+    struct Case
+    {
+        juce::StringArray arguments;
+        const char* message;
+    };
+    for (const auto& [arguments, message] :
+         { Case { { "a.wav" }, "expected INPUT and OUTPUT" },
+           Case { { "a.wav", "b.wav", "c.wav" }, "too many arguments: \"c.wav\"" },
+           Case { { "a.wav", "b.wav", "--tempo", "fast" }, "--tempo needs" },
+           Case { { "a.wav", "b.wav", "--tempo", "10" }, "from 20 to 400" },
+           Case { { "a.wav", "b.wav", "--tempo", "nan" }, "--tempo needs" },
+           Case { { "a.wav", "b.wav", "--block", "0" }, "--block needs" },
+           Case { { "a.wav", "b.wav", "--block", "12.5" }, "--block needs" },
+           Case { { "a.wav", "b.wav", "--tail", "-1" }, "--tail needs" },
+           Case { { "a.wav", "b.wav", "--bits", "32" }, "--bits needs 16, 24 or 32f" },
+           Case { { "a.wav", "b.wav", "--set", "fuzz" }, "--set needs ID=VALUE" },
+           Case { { "a.wav", "b.wav", "--set", "fuzz=" }, "--set needs ID=VALUE" },
+           Case { { "a.wav", "b.wav", "--preset" }, "--preset needs a value" },
+           Case { { "a.wav", "b.wav", "--preset", "A", "--preset-file", "b.ambrel" }, "cannot be combined" },
+           Case { { "a.wav", "b.wav", "--tempo", "90", "--tempo", "100" }, "--tempo is given more than once" },
+           Case { { "a.wav", "b.wav", "--loud" }, "unknown option --loud" },
+           Case { { "--list-params", "a.wav" }, "--list-params takes no other arguments" },
+           Case { { "--list-presets", "--list-params" }, "cannot be combined" },
+           Case { { "--demo", "dir", "--preset", "A" }, "--preset and --preset-file do not apply" } })
+    {
+        SCOPED_TRACE (arguments.joinIntoString (" "));
+        const auto parsed = parseArguments (arguments);
+        EXPECT_TRUE (parsed.error.contains (message)) << parsed.error;
+    }
+}
+
+//==============================================================================
+// Plain numbers are the parameter's own unit; anything else goes through its text conversion.
+TEST (RenderSetup, SettingsAcceptPlainNumbersAndTextForms)
+{
+    struct Case
+    {
+        const char* id;
+        const char* text;
+        float expected;
+    };
+    for (const auto& [id, text, expected] :
+         { Case { "lowPass", "2.5k", 2500.0f }, Case { "lowPass", "12 kHz", 12000.0f },
+           Case { "lowPass", "2500", 2500.0f }, Case { "ttRpm", "1", 1.0f },
+           Case { "ttRpm", "78 RPM", 2.0f },    Case { "tremDiv", "1/8", 5.0f },
+           Case { "echoDiv", "1/8d", 7.0f },    Case { "fuzzOn", "off", 0.0f },
+           Case { "verbPreDelay", "On", 1.0f }, Case { "echoOn", "1", 1.0f },
+           Case { "fuzz", "0.25", 0.25f },      Case { "fuzz", "40%", 0.4f },
+           Case { "tone", "dark 40", -0.4f },   Case { "tone", "-0.3", -0.3f },
+           Case { "fuzzTone", "Flat", 0.5f },   Case { "fuzzTone", "bright 20%", 0.6f },
+           Case { "volume", "-6 dB", -6.0f },   Case { "echoTime", "250", 250.0f },
+           Case { "ttPitch", "+2.5%", 2.5f },   Case { "bypass", "yes", 1.0f } })
+    {
+        SCOPED_TRACE (juce::String (id) + "=" + text);
+        SorvaneAudioProcessor processor;
+        const auto outcome = ProcessorSetup::applySetting (processor, id, text);
+        EXPECT_TRUE (outcome.ok()) << outcome.error;
+        EXPECT_TRUE (outcome.warning.isEmpty()) << outcome.warning;
+        EXPECT_NEAR (plain (processor, id), expected, 1.0e-4f);
+    }
+}
+
+TEST (RenderSetup, SettingsRefuseUnreadableValuesAndWarnWhenClamping)
+{
+    SorvaneAudioProcessor processor;
+    struct Case
+    {
+        const char* id;
+        const char* text;
+        const char* message;
+    };
+    for (const auto& [id, text, message] :
+         { Case { "Fuzz", "1", "unknown parameter \"Fuzz\"" },
+           Case { "fuzz", "abc", "cannot read \"abc\" for fuzz (0 .. 1 %)" },
+           Case { "fuzzOn", "maybe", "a switch takes 0 or 1" }, Case { "fuzzOn", "2", "a switch takes 0 or 1" },
+           Case { "ttRpm", "3", "use an index or an item: 0 33 1/3 RPM, 1 45 RPM, 2 78 RPM" },
+           Case { "ttRpm", "0.5", "cannot read \"0.5\" for ttRpm" }, Case { "tremDiv", "1/7", "cannot read \"1/7\"" } })
+    {
+        SCOPED_TRACE (juce::String (id) + "=" + text);
+        const auto outcome = ProcessorSetup::applySetting (processor, id, text);
+        EXPECT_TRUE (outcome.error.contains (message)) << outcome.error;
+    }
+
+    const auto clamped = ProcessorSetup::applySetting (processor, "fuzz", "80");
+    EXPECT_TRUE (clamped.ok());
+    EXPECT_TRUE (clamped.warning.contains ("is outside 0 .. 1; using 1")) << clamped.warning;
+    EXPECT_EQ (plain (processor, "fuzz"), 1.0f);
+}
+
+//==============================================================================
+class PresetFileTest : public ::testing::Test
+{
+protected:
+    juce::File writePreset (const juce::String& name, const juce::String& xml) const
+    {
+        const auto file = folder.file (name);
+        file.replaceWithText (xml);
+        return file;
+    }
+
+    RenderFolder folder;
+    SorvaneAudioProcessor processor;
+};
+
+// A preset file is a whole sound: what it names comes from the file, the rest from the defaults;
+// the start/stop key is never part of it.
+TEST_F (PresetFileTest, NamedValuesFromTheFileEverythingElseDefault)
+{
+    for (const auto* setting : { "wear=0.6", "echoOn=1", "ttRpm=2", "bypass=1" })
+        ProcessorSetup::applySetting (processor, juce::String (setting).upToFirstOccurrenceOf ("=", false, false),
+                                      juce::String (setting).fromFirstOccurrenceOf ("=", false, false));
+
+    const auto file = writePreset ("Mine.ambrel", R"(<?xml version="1.0" encoding="UTF-8"?>
+<AmbrelPreset name="Mine" version="1.0.0" dualFilter="1">
+  <PARAM id="fuzz" value="0.3"/>
+  <param id="lowPass" value="5000.0"/>
+  <PARAM id="fuzz" value="0.35"/>
+  <PARAM id="bypass" value="0"/>
+  <PARAM id="noSuchThing" value="4"/>
+</AmbrelPreset>)");
+
+    const auto outcome = ProcessorSetup::applyPresetFile (processor, file);
+    ASSERT_TRUE (outcome.ok()) << outcome.error;
+    EXPECT_NEAR (plain (processor, "fuzz"), 0.35f, 1.0e-6f); // a later duplicate wins
+    EXPECT_EQ (plain (processor, "lowPass"), 5000.0f);
+    EXPECT_EQ (plain (processor, "wear"), 0.0f);
+    EXPECT_EQ (plain (processor, "echoOn"), 0.0f);
+    EXPECT_EQ (plain (processor, "ttRpm"), 0.0f);
+    EXPECT_EQ (plain (processor, "bypass"), 1.0f);
+}
+
+// Files from before the two separate filters: legacy "High Pass" opens the low-pass, whatever the
+// file says about it; anything else opens the high-pass.
+TEST_F (PresetFileTest, LegacyFilesOpenTheUnusedFilter)
+{
+    const auto highPassMode = writePreset ("old-hp.ambrel", R"(<AmbrelPreset name="old">
+  <PARAM id="filterMode" value="1"/><PARAM id="lowPass" value="3000"/><PARAM id="highPass" value="300"/>
+</AmbrelPreset>)");
+    ASSERT_TRUE (ProcessorSetup::applyPresetFile (processor, highPassMode).ok());
+    EXPECT_EQ (plain (processor, "lowPass"), 20000.0f);
+    EXPECT_EQ (plain (processor, "highPass"), 300.0f);
+
+    const auto lowPassMode = writePreset ("old-lp.ambrel", R"(<ambrelpreset>
+  <PARAM id="lowPass" value="3000"/><PARAM id="highPass" value="300"/>
+</ambrelpreset>)");
+    ASSERT_TRUE (ProcessorSetup::applyPresetFile (processor, lowPassMode).ok());
+    EXPECT_EQ (plain (processor, "lowPass"), 3000.0f);
+    EXPECT_EQ (plain (processor, "highPass"), 20.0f);
+}
+
+TEST_F (PresetFileTest, UnreadableFilesChangeNothing)
+{
+    ProcessorSetup::applySetting (processor, "wear", "0.6");
+    const auto broken = writePreset ("broken.ambrel", "<AmbrelPreset><PARAM id=\"wear\" value=");
+    const auto foreign = writePreset ("foreign.ambrel", "<SORVANE><PARAM id=\"wear\" value=\"0\"/></SORVANE>");
+
+    EXPECT_TRUE (ProcessorSetup::applyPresetFile (processor, broken).error.startsWith ("cannot read preset file"));
+    EXPECT_TRUE (ProcessorSetup::applyPresetFile (processor, foreign).error.contains ("its root element is <SORVANE>"));
+    EXPECT_TRUE (
+        ProcessorSetup::applyPresetFile (processor, folder.file ("none.ambrel")).error.contains ("no such file"));
+    EXPECT_NEAR (plain (processor, "wear"), 0.6f, 1.0e-6f);
+}
+
+// The factory preset is found by its exact name and loaded through the preset manager.
+TEST (RenderSetup, FactoryPresetsByExactName)
+{
+    SorvaneAudioProcessor processor;
+    const auto names = ProcessorSetup::factoryPresetNames (processor);
+    ASSERT_EQ (names.size(), static_cast<int> (getFactoryPresets().size()));
+    EXPECT_EQ (names[0], "Gold Standard");
+
+    for (const auto& name : names)
+        EXPECT_TRUE (ProcessorSetup::applyFactoryPreset (processor, name).ok()) << name;
+    EXPECT_FALSE (ProcessorSetup::applyFactoryPreset (processor, "Gold Standard ").ok());
+}
+
+TEST (RenderSetup, ParameterListingShowsEveryParameter)
+{
+    SorvaneAudioProcessor processor;
+    const auto lines = juce::StringArray::fromLines (ProcessorSetup::describeParameters (processor).trimEnd());
+    ASSERT_EQ (lines.size(), Params::count + 1);
+    EXPECT_TRUE (lines[0].startsWith ("ID"));
+
+    for (int i = 0; i < Params::count; ++i)
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[i]);
+        EXPECT_TRUE (lines[i + 1].startsWith (parameter->getParameterID() + " ")) << lines[i + 1];
+    }
+
+    const auto row = [&lines] (const juce::String& id)
+    {
+        for (const auto& line : lines)
+            if (line.startsWith (id + " "))
+                return line;
+        return juce::String();
+    };
+    EXPECT_TRUE (row ("lowPass").matchesWildcard ("lowPass*Low Pass*400 .. 20000*20000 (20.0 kHz)*Hz", false))
+        << row ("lowPass");
+    EXPECT_TRUE (row ("tremDiv").contains ("5 (1/8)") && row ("tremDiv").contains ("12 1/1")) << row ("tremDiv");
+    EXPECT_TRUE (row ("fuzzOn").contains ("1 (On)")) << row ("fuzzOn");
+}
+
+//==============================================================================
+// The demo's string is in tune: each note of the opening line has its fundamental where it should.
+TEST (RenderDemo, PhraseIsInTuneAndAtItsLevel)
+{
+    const auto phrase = DemoPhrase::synthesise (48000.0);
+    EXPECT_NEAR (SignalTools::peak (phrase, 0), 0.5f, 1.0e-6f);
+    EXPECT_TRUE (samplesEqual (phrase, DemoPhrase::synthesise (48000.0)));
+
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const auto& note = DemoPhrase::notes()[i];
+        const auto expected = DemoPhrase::noteFrequency (note.midiNote);
+        const auto start = static_cast<int> ((note.startBeats * 0.5 + 0.02) * 48000.0);
+        const auto measured =
+            SignalTools::dominantFrequency (phrase, 0, 48000.0, expected * 0.8, expected * 1.2, start, 9600);
+        EXPECT_NEAR (measured, expected, expected * 0.002) << "note " << note.midiNote;
+    }
+}
+
+TEST (RenderDemo, RendersThePhraseThroughEveryFactoryPreset)
+{
+    RenderFolder folder;
+    const auto run = runCommand ({ "--demo", folder.path ("demo") });
+    ASSERT_EQ (run.code, 0) << run.err;
+
+    const auto phrase = RenderFolder::read (folder.file ("demo/00-demo-phrase.wav")).samples;
+    EXPECT_GT (phrase.getNumSamples(), 4 * 48000);
+
+    const auto& presets = getFactoryPresets();
+    for (int i = 0; i < static_cast<int> (presets.size()); ++i)
+    {
+        const auto render =
+            RenderFolder::read (folder.file ("demo/" + demoFileName (i, presets[static_cast<size_t> (i)].name)));
+        EXPECT_EQ (render.sampleRate, 48000.0);
+        EXPECT_EQ (render.samples.getNumChannels(), 2);
+        EXPECT_GE (render.samples.getNumSamples(), phrase.getNumSamples());
+        EXPECT_TRUE (juce::String (run.out).contains (juce::String (presets[static_cast<size_t> (i)].name) + " -> "));
+    }
+    EXPECT_EQ (folder.file ("demo").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"),
+               static_cast<int> (presets.size()) + 1);
+
+    EXPECT_EQ (demoFileName (2, "Riff '65"), "03-riff-65.wav");
+    EXPECT_EQ (demoFileName (12, "Ping-Pong Paisley"), "13-ping-pong-paisley.wav");
+}

@@ -1,0 +1,250 @@
+#include "ProcessorSetup.h"
+
+#include "RenderOptions.h"
+
+#include <map>
+
+namespace ProcessorSetup
+{
+namespace
+{
+constexpr auto presetRootTag = "AmbrelPreset";
+constexpr auto parameterTag = "PARAM";
+constexpr auto dualFilterAttribute = "dualFilter";
+
+juce::String quoted (const juce::String& text)
+{
+    return "\"" + text + "\"";
+}
+
+/** Short form of a plain value: at most four decimals, no trailing zeros. */
+juce::String formatNumber (double value)
+{
+    auto text = juce::String (value, 4);
+    if (text.containsChar ('.'))
+        text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+    return text == "-0" ? juce::String ("0") : text;
+}
+
+Outcome failure (const juce::String& message)
+{
+    return { message, {} };
+}
+
+/** The parameter's own text conversion (the derived classes hide it). */
+float valueForText (const juce::AudioProcessorParameter& parameter, const juce::String& text)
+{
+    return parameter.getValueForText (text);
+}
+
+void setNormalised (juce::RangedAudioParameter& parameter, float normalised)
+{
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (normalised);
+    parameter.endChangeGesture();
+}
+
+juce::String itemList (const juce::AudioParameterChoice& choice)
+{
+    juce::StringArray items;
+    for (int i = 0; i < choice.choices.size(); ++i)
+        items.add (juce::String (i) + " " + choice.choices[i]);
+    return items.joinIntoString (", ");
+}
+
+juce::String rangeText (const juce::RangedAudioParameter& parameter)
+{
+    const auto& range = parameter.getNormalisableRange();
+    return formatNumber (range.start) + " .. " + formatNumber (range.end);
+}
+
+Outcome applySwitch (juce::AudioParameterBool& parameter, const juce::String& text)
+{
+    static const juce::StringArray words { "on", "off", "yes", "no", "true", "false" };
+    const auto unreadable =
+        "cannot read " + quoted (text) + " for " + parameter.getParameterID() + "; a switch takes 0 or 1, off or on";
+
+    if (const auto plain = parsePlainNumber (text))
+    {
+        if (*plain != 0.0 && *plain != 1.0)
+            return failure (unreadable);
+        setNormalised (parameter, static_cast<float> (*plain));
+        return {};
+    }
+
+    const auto word = text.trim().toLowerCase();
+    if (! words.contains (word))
+        return failure (unreadable);
+
+    setNormalised (parameter, valueForText (parameter, word));
+    return {};
+}
+
+Outcome applyChoice (juce::AudioParameterChoice& parameter, const juce::String& text)
+{
+    const auto& items = parameter.choices;
+    const auto unreadable = "cannot read " + quoted (text) + " for " + parameter.getParameterID()
+                            + "; use an index or an item: " + itemList (parameter);
+
+    if (const auto plain = parsePlainNumber (text))
+    {
+        if (*plain != std::floor (*plain) || *plain < 0.0 || *plain >= items.size())
+            return failure (unreadable);
+        setNormalised (parameter, parameter.convertTo0to1 (static_cast<float> (*plain)));
+        return {};
+    }
+
+    const auto index = items.indexOf (text.trim(), true);
+    if (index < 0)
+        return failure (unreadable);
+
+    // The parameter's own conversion reads its item texts exactly as they are spelled.
+    setNormalised (parameter, valueForText (parameter, items[index]));
+    return {};
+}
+
+Outcome applyValue (juce::RangedAudioParameter& parameter, const juce::String& text)
+{
+    const auto& range = parameter.getNormalisableRange();
+
+    if (const auto plain = parsePlainNumber (text))
+    {
+        Outcome outcome;
+        if (*plain < range.start || *plain > range.end)
+        {
+            const auto used = juce::jlimit (range.start, range.end, static_cast<float> (*plain));
+            outcome.warning = "--set " + parameter.getParameterID() + "=" + text.trim() + " is outside "
+                              + rangeText (parameter) + "; using " + formatNumber (used);
+            if (parameter.getLabel() == "%" && range.end <= 1.0f)
+                outcome.warning << " (for a percentage write " << text.trim() << "%)";
+        }
+        setNormalised (parameter, parameter.convertTo0to1 (static_cast<float> (*plain)));
+        return outcome;
+    }
+
+    // A text form names a number, or one of the tilt controls' words ("Flat").
+    if (! text.containsAnyOf ("0123456789") && ! text.containsIgnoreCase ("flat"))
+        return failure ("cannot read " + quoted (text) + " for " + parameter.getParameterID() + " ("
+                        + rangeText (parameter) + (parameter.getLabel().isNotEmpty() ? " " + parameter.getLabel() : "")
+                        + ")");
+
+    setNormalised (parameter, valueForText (parameter, text.trim()));
+    return {};
+}
+} // namespace
+
+Outcome applyFactoryPreset (SorvaneAudioProcessor& processor, const juce::String& name)
+{
+    auto& manager = processor.presetManager;
+    for (size_t i = 0; i < manager.entries.size(); ++i)
+    {
+        if (manager.entries[i].factory && manager.entries[i].name == name)
+        {
+            manager.load (static_cast<int> (i));
+            return {};
+        }
+    }
+
+    return failure ("unknown preset " + quoted (name) + " (see --list-presets; names are case-sensitive)");
+}
+
+Outcome applyPresetFile (SorvaneAudioProcessor& processor, const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return failure ("cannot read preset file " + quoted (file.getFullPathName()) + ": no such file");
+
+    juce::XmlDocument document (file);
+    const auto root = document.getDocumentElement();
+    if (root == nullptr)
+    {
+        const auto reason = document.getLastParseError();
+        return failure ("cannot read preset file " + quoted (file.getFullPathName()) + ": "
+                        + (reason.isNotEmpty() ? reason : juce::String ("the file cannot be read")));
+    }
+
+    if (! root->getTagName().equalsIgnoreCase (presetRootTag))
+        return failure (quoted (file.getFullPathName()) + " is not an Ambrel preset file (its root element is <"
+                        + root->getTagName() + ">)");
+
+    // The same reading as the preset manager's: later duplicates win, missing values read as 0.
+    std::map<juce::String, float> values;
+    for (auto* child : root->getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (parameterTag))
+            values[child->getStringAttribute ("id")] = static_cast<float> (child->getDoubleAttribute ("value"));
+
+    if (! root->hasAttribute (dualFilterAttribute))
+        FilterRange::migrateLegacyMode (values);
+
+    for (auto* parameter : processor.presetManager.params())
+    {
+        const auto found = values.find (parameter->getParameterID());
+        setNormalised (*parameter,
+                       found != values.end() ? parameter->convertTo0to1 (found->second) : parameter->getDefaultValue());
+    }
+
+    return {};
+}
+
+Outcome applySetting (SorvaneAudioProcessor& processor, const juce::String& id, const juce::String& valueText)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    if (parameter == nullptr)
+        return failure ("unknown parameter " + quoted (id) + " (see --list-params; IDs are case-sensitive)");
+
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
+        return applyChoice (*choice, valueText);
+    if (auto* toggle = dynamic_cast<juce::AudioParameterBool*> (parameter))
+        return applySwitch (*toggle, valueText);
+    return applyValue (*parameter, valueText);
+}
+
+juce::StringArray factoryPresetNames (const SorvaneAudioProcessor& processor)
+{
+    juce::StringArray names;
+    for (const auto& entry : processor.presetManager.entries)
+        if (entry.factory)
+            names.add (entry.name);
+    return names;
+}
+
+juce::String describeParameters (SorvaneAudioProcessor& processor)
+{
+    std::vector<juce::StringArray> rows { { "ID", "NAME", "RANGE", "DEFAULT", "UNIT" } };
+
+    for (auto* base : processor.getParameters())
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base);
+        if (parameter == nullptr)
+            continue;
+
+        const auto defaultValue = parameter->getDefaultValue();
+        const auto defaultText = formatNumber (parameter->convertFrom0to1 (defaultValue)) + " ("
+                                 + parameter->getText (defaultValue, 64) + ")";
+
+        juce::String unit;
+        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
+            unit = "choice: " + itemList (*choice);
+        else if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
+            unit = "switch: 0 off, 1 on";
+        else
+            unit = parameter->getLabel().isNotEmpty() ? parameter->getLabel() : juce::String ("-");
+
+        rows.push_back (
+            { parameter->getParameterID(), parameter->getName (64), rangeText (*parameter), defaultText, unit });
+    }
+
+    std::array<int, 4> widths {};
+    for (const auto& row : rows)
+        for (size_t column = 0; column < widths.size(); ++column)
+            widths[column] = juce::jmax (widths[column], row[static_cast<int> (column)].length());
+
+    juce::String table;
+    for (const auto& row : rows)
+    {
+        for (size_t column = 0; column < widths.size(); ++column)
+            table << row[static_cast<int> (column)].paddedRight (' ', widths[column] + 2);
+        table << row[4] << "\n";
+    }
+    return table;
+}
+} // namespace ProcessorSetup

@@ -1,0 +1,320 @@
+#include "RenderOptions.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+using Mode = RenderOptions::Mode;
+
+juce::String quoted (const juce::String& text)
+{
+    return "\"" + text + "\"";
+}
+
+/** Walks the argument list; options may be written "--name value" or "--name=value". */
+class ArgumentReader
+{
+public:
+    explicit ArgumentReader (const juce::StringArray& args) : arguments (args) {}
+
+    ParsedArguments read()
+    {
+        ParsedArguments result;
+        auto& options = result.options;
+        juce::StringArray positionals;
+        juce::StringArray seen;
+        bool listOrHelp = false;
+        bool onlyPositionalsFollow = false;
+
+        for (index = 0; index < arguments.size() && result.ok(); ++index)
+        {
+            const auto argument = arguments[index];
+
+            if (onlyPositionalsFollow || ! argument.startsWith ("-") || argument == "-")
+            {
+                positionals.add (argument);
+                continue;
+            }
+
+            if (argument == "--")
+            {
+                onlyPositionalsFollow = true;
+                continue;
+            }
+
+            auto name = argument.upToFirstOccurrenceOf ("=", false, false);
+            inlineValue = argument.containsChar ('=')
+                              ? std::optional<juce::String> (argument.fromFirstOccurrenceOf ("=", false, false))
+                              : std::nullopt;
+            if (name == "-h")
+                name = "--help";
+
+            // Every option except --set may be given once.
+            if (name != "--set")
+            {
+                if (seen.contains (name))
+                {
+                    result.error = name + " is given more than once";
+                    break;
+                }
+                seen.add (name);
+            }
+
+            if (name == "--help" || name == "--list-presets" || name == "--list-params" || name == "--quiet")
+            {
+                if (inlineValue.has_value())
+                {
+                    result.error = name + " takes no value";
+                    break;
+                }
+                if (name == "--quiet")
+                    options.quiet = true;
+                else
+                {
+                    options.mode = name == "--help"           ? Mode::help
+                                   : name == "--list-presets" ? Mode::listPresets
+                                                              : Mode::listParams;
+                    listOrHelp = true;
+                }
+                continue;
+            }
+
+            static const juce::StringArray optionsWithValue { "--preset", "--preset-file", "--set",  "--tempo",
+                                                              "--block",  "--tail",        "--bits", "--demo" };
+            if (! optionsWithValue.contains (name))
+            {
+                result.error = "unknown option " + name;
+                break;
+            }
+
+            const auto value = takeValue (name, result.error);
+            if (! value.has_value())
+                break;
+
+            if (name == "--preset")
+                options.presetName = *value;
+            else if (name == "--preset-file")
+                options.presetFile = *value;
+            else if (name == "--set")
+                readSetting (*value, options, result.error);
+            else if (name == "--tempo")
+                readTempo (*value, options, result.error);
+            else if (name == "--block")
+                readBlock (*value, options, result.error);
+            else if (name == "--tail")
+                readTail (*value, options, result.error);
+            else if (name == "--bits")
+                readBits (*value, options, result.error);
+            else if (name == "--demo")
+            {
+                options.mode = Mode::demo;
+                options.demoFolder = *value;
+            }
+        }
+
+        if (result.ok())
+            checkCombination (options, positionals, seen, listOrHelp, result.error);
+
+        return result;
+    }
+
+private:
+    std::optional<juce::String> takeValue (const juce::String& name, juce::String& error)
+    {
+        if (inlineValue.has_value())
+            return inlineValue;
+
+        if (index + 1 >= arguments.size())
+        {
+            error = name + " needs a value";
+            return std::nullopt;
+        }
+
+        return arguments[++index];
+    }
+
+    static void readSetting (const juce::String& text, RenderOptions& options, juce::String& error)
+    {
+        const auto id = text.upToFirstOccurrenceOf ("=", false, false).trim();
+        const auto value = text.fromFirstOccurrenceOf ("=", false, false).trim();
+
+        if (! text.containsChar ('=') || id.isEmpty() || value.isEmpty())
+            error = "--set needs ID=VALUE, got " + quoted (text);
+        else
+            options.settings.emplace_back (id, value);
+    }
+
+    static void readTempo (const juce::String& text, RenderOptions& options, juce::String& error)
+    {
+        const auto bpm = parsePlainNumber (text);
+        if (! bpm.has_value() || *bpm < RenderOptions::lowestTempo || *bpm > RenderOptions::highestTempo)
+            error = "--tempo needs a number of beats per minute from 20 to 400, got " + quoted (text);
+        else
+            options.tempo = *bpm;
+    }
+
+    static void readBlock (const juce::String& text, RenderOptions& options, juce::String& error)
+    {
+        const auto size = parsePlainNumber (text);
+        if (! size.has_value() || *size != std::floor (*size) || *size < 1.0 || *size > RenderOptions::largestBlock)
+            error = "--block needs a whole number of samples from 1 to 65536, got " + quoted (text);
+        else
+            options.blockSize = static_cast<int> (*size);
+    }
+
+    static void readTail (const juce::String& text, RenderOptions& options, juce::String& error)
+    {
+        if (text == "auto")
+        {
+            options.tailSeconds.reset();
+            return;
+        }
+
+        const auto seconds = parsePlainNumber (text);
+        if (! seconds.has_value() || *seconds < 0.0)
+            error = "--tail needs \"auto\" or a number of seconds, got " + quoted (text);
+        else
+            options.tailSeconds = *seconds;
+    }
+
+    static void readBits (const juce::String& text, RenderOptions& options, juce::String& error)
+    {
+        if (text == "16")
+            options.format = RenderOptions::SampleFormat::int16;
+        else if (text == "24")
+            options.format = RenderOptions::SampleFormat::int24;
+        else if (text == "32f")
+            options.format = RenderOptions::SampleFormat::float32;
+        else
+            error = "--bits needs 16, 24 or 32f, got " + quoted (text);
+    }
+
+    static void checkCombination (RenderOptions& options, const juce::StringArray& positionals,
+                                  const juce::StringArray& seen, bool listOrHelp, juce::String& error)
+    {
+        const auto modeCount = static_cast<int> (seen.contains ("--help")) + seen.contains ("--list-presets")
+                               + seen.contains ("--list-params") + seen.contains ("--demo");
+        if (modeCount > 1)
+        {
+            error = "--help, --list-presets, --list-params and --demo cannot be combined";
+            return;
+        }
+
+        if (listOrHelp)
+        {
+            const auto name = options.mode == Mode::help          ? "--help"
+                              : options.mode == Mode::listPresets ? "--list-presets"
+                                                                  : "--list-params";
+            if (seen.size() > 1 || ! positionals.isEmpty() || ! options.settings.empty())
+                error = juce::String (name) + " takes no other arguments";
+            return;
+        }
+
+        if (options.presetName.isNotEmpty() && options.presetFile.isNotEmpty())
+        {
+            error = "--preset and --preset-file cannot be combined: each sets every parameter";
+            return;
+        }
+
+        if (options.mode == Mode::demo)
+        {
+            if (! positionals.isEmpty())
+                error = "--demo takes a folder and no INPUT or OUTPUT";
+            else if (options.presetName.isNotEmpty() || options.presetFile.isNotEmpty())
+                error = "--demo renders every factory preset; --preset and --preset-file do not apply";
+            else if (options.demoFolder.isEmpty())
+                error = "--demo needs a folder";
+            return;
+        }
+
+        if (positionals.size() != 2)
+        {
+            error = positionals.size() < 2 ? "expected INPUT and OUTPUT files"
+                                           : "too many arguments: " + quoted (positionals[2]);
+            return;
+        }
+
+        options.input = positionals[0];
+        options.output = positionals[1];
+
+        if (options.input.isEmpty() || options.output.isEmpty())
+            error = "INPUT and OUTPUT must not be empty";
+        else if (seen.contains ("--preset") && options.presetName.isEmpty())
+            error = "--preset needs a preset name";
+        else if (seen.contains ("--preset-file") && options.presetFile.isEmpty())
+            error = "--preset-file needs a file";
+    }
+
+    const juce::StringArray& arguments;
+    int index = 0;
+    std::optional<juce::String> inlineValue;
+};
+} // namespace
+
+ParsedArguments parseArguments (const juce::StringArray& arguments)
+{
+    return ArgumentReader (arguments).read();
+}
+
+std::optional<double> parsePlainNumber (const juce::String& text)
+{
+    const auto trimmed = text.trim().toStdString();
+    if (trimmed.empty())
+        return std::nullopt;
+
+    // Decimal numbers only: strtod would also take hexadecimal, "inf" and "nan".
+    if (trimmed.find_first_not_of ("0123456789.+-eE") != std::string::npos)
+        return std::nullopt;
+
+    char* end = nullptr;
+    const auto value = std::strtod (trimmed.c_str(), &end);
+    if (end != trimmed.c_str() + trimmed.size() || ! std::isfinite (value))
+        return std::nullopt;
+
+    return value;
+}
+
+int bitsPerSample (RenderOptions::SampleFormat format)
+{
+    switch (format)
+    {
+        case RenderOptions::SampleFormat::int16:
+            return 16;
+        case RenderOptions::SampleFormat::int24:
+            return 24;
+        case RenderOptions::SampleFormat::float32:
+            return 32;
+    }
+    return 24;
+}
+
+juce::String usageText()
+{
+    return R"(Usage:
+  ambrel-render INPUT OUTPUT [--preset NAME | --preset-file FILE.ambrel] [--set ID=VALUE ...]
+                [--tempo BPM] [--block N] [--tail auto|SECONDS] [--bits 16|24|32f] [--quiet]
+  ambrel-render --demo FOLDER [--set ID=VALUE ...] [--tempo BPM] [--tail auto|SECONDS] [--bits ...]
+  ambrel-render --list-presets
+  ambrel-render --list-params
+
+Processes INPUT (WAV, AIFF, FLAC or Ogg Vorbis; mono or stereo) through Ambrel and writes OUTPUT as
+a WAV file at the input's sample rate and channel count, aligned sample for sample with the input.
+
+  --preset NAME        apply a factory preset (names as --list-presets prints them)
+  --preset-file FILE   apply a user preset file (.ambrel)
+  --set ID=VALUE       set a parameter after the preset, as a plain number in its own unit
+                       (--set lowPass=2500, --set ttRpm=1) or in its text form
+                       (--set lowPass=2.5k, --set tremDiv=1/8, --set fuzzOn=off); see --list-params
+  --tempo BPM          tempo for synced tremolo and echo, 20 to 400 (default 120)
+  --block N            processing block size in samples (default 512)
+  --tail auto|SECONDS  audio rendered after the input ends: until the output has stayed below
+                       -90 dBFS for half a second (auto, the default), or the given seconds;
+                       never more than 8 s
+  --bits 16|24|32f     output sample format (default 24)
+  --quiet              print neither the progress bar nor the summary line
+  --demo FOLDER        synthesise a short guitar phrase and render it through every factory preset
+  --list-presets       print the factory preset names
+  --list-params        print every parameter: ID, name, range, default and unit
+)";
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+/** What the command line asks for. */
+struct RenderOptions
+{
+    enum class Mode
+    {
+        render,
+        listPresets,
+        listParams,
+        demo,
+        help
+    };
+
+    /** Output sample formats of the WAV writer. */
+    enum class SampleFormat
+    {
+        int16,
+        int24,
+        float32
+    };
+
+    Mode mode = Mode::render;
+
+    juce::String input;
+    juce::String output;
+    juce::String demoFolder;
+
+    juce::String presetName;
+    juce::String presetFile;
+    std::vector<std::pair<juce::String, juce::String>> settings; // (ID, value text), applied in order
+
+    double tempo = 120.0;
+    int blockSize = 512;
+
+    /** Seconds of tail after the input; empty means automatic (until the output is quiet). */
+    std::optional<double> tailSeconds;
+
+    SampleFormat format = SampleFormat::int24;
+    bool quiet = false;
+
+    static constexpr double lowestTempo = 20.0;
+    static constexpr double highestTempo = 400.0;
+    static constexpr int largestBlock = 65536;
+    static constexpr double longestTail = 8.0;
+};
+
+/** The outcome of reading the command line: the options, or an error message for the user. */
+struct ParsedArguments
+{
+    RenderOptions options;
+    juce::String error;
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+/** Reads the arguments (without the program name). Every value is checked here except preset names
+    and parameter values, which need the processor. */
+ParsedArguments parseArguments (const juce::StringArray& arguments);
+
+/** The usage text printed by --help and after an argument error. */
+juce::String usageText();
+
+/** Bits per sample written for a format (32 means floating point in a WAV file). */
+int bitsPerSample (RenderOptions::SampleFormat format);
+
+/** Reads a plain decimal number: the whole text must be the number (no unit, no trailing text). */
+std::optional<double> parsePlainNumber (const juce::String& text);
