@@ -87,30 +87,57 @@ void PresetManager::load (int index)
         for (const auto& [id, value] : getFactoryPresets()[static_cast<size_t> (entry.factoryIndex)].values)
             values[id] = value;
     }
-    else
+    else if (! readPresetValues (entry.file, values))
     {
-        const auto xml = readPresetFile (entry.file);
-        if (xml == nullptr)
-            return;
-
-        for (const auto* child : xml->getChildIterator())
-        {
-            if (! child->getTagName().equalsIgnoreCase (PresetXml::paramTag))
-                continue;
-
-            // A value that is not a number reads as 0, never as NaN.
-            auto value = child->getDoubleAttribute (PresetXml::value, 0.0);
-            if (std::isnan (value))
-                value = 0.0;
-
-            values[child->getStringAttribute (PresetXml::id)] = static_cast<float> (value);
-        }
-
-        // Files written before the two separate filters existed carry no dualFilter mark.
-        if (! xml->hasAttribute (PresetXml::dualFilter.toString()))
-            FilterRange::migrateLegacyMode (values);
+        return;
     }
 
+    applyValues (values);
+
+    currentIndex = index;
+    currentIsFactory = entry.factory;
+    forceModified = false;
+    takeSnapshot();
+}
+
+bool PresetManager::applyPresetFile (const juce::File& file)
+{
+    std::map<juce::String, float> values;
+    if (! readPresetValues (file, values))
+        return false;
+
+    applyValues (values);
+    return true;
+}
+
+bool PresetManager::readPresetValues (const juce::File& file, std::map<juce::String, float>& values)
+{
+    const auto xml = readPresetFile (file);
+    if (xml == nullptr)
+        return false;
+
+    for (const auto* child : xml->getChildIterator())
+    {
+        if (! child->getTagName().equalsIgnoreCase (PresetXml::paramTag))
+            continue;
+
+        // A value that is not a number reads as 0, never as NaN.
+        auto value = child->getDoubleAttribute (PresetXml::value, 0.0);
+        if (std::isnan (value))
+            value = 0.0;
+
+        values[child->getStringAttribute (PresetXml::id)] = static_cast<float> (value);
+    }
+
+    // Files written before the two separate filters existed carry no dualFilter mark.
+    if (! xml->hasAttribute (PresetXml::dualFilter.toString()))
+        FilterRange::migrateLegacyMode (values);
+
+    return true;
+}
+
+void PresetManager::applyValues (const std::map<juce::String, float>& values)
+{
     for (auto* parameter : params())
     {
         const auto found = values.find (parameter->getParameterID());
@@ -119,11 +146,6 @@ void PresetManager::load (int index)
                                                                 : parameter->getDefaultValue());
         parameter->endChangeGesture();
     }
-
-    currentIndex = index;
-    currentIsFactory = entry.factory;
-    forceModified = false;
-    takeSnapshot();
 }
 
 void PresetManager::step (int delta)

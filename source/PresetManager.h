@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <map>
 #include <vector>
 
 /** The preset list (factory presets, then the user's preset files), loading, stepping, saving and
@@ -43,6 +44,11 @@ public:
         An index outside the list, or a user file that cannot be read, parsed or is not a preset,
         changes nothing. */
     void load (int index);
+
+    /** Applies a preset file from anywhere, listed or not, exactly as load() applies a user entry,
+        but leaves the current entry and the snapshot alone. Returns false, changing nothing, when
+        the file cannot be read, parsed or is not a preset. */
+    bool applyPresetFile (const juce::File& file);
 
     /** Loads the neighbour `delta` entries away, wrapping at both ends. With no current preset a
         positive delta counts from before entry 0 and any other from entry 0. */
@@ -98,6 +104,13 @@ private:
     /** The preset file's root element, or nullptr when it cannot be read, is too large, does not
         parse or is not a preset. */
     static std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file);
+
+    /** Reads a preset file's values (plain, by parameter ID), upgrading legacy single-filter files.
+        False when the file is not a readable preset. */
+    static bool readPresetValues (const juce::File& file, std::map<juce::String, float>& values);
+
+    /** Sets every preset parameter to its value in `values`, or to its default, one gesture each. */
+    void applyValues (const std::map<juce::String, float>& values);
 
     std::unique_ptr<juce::XmlElement> createPresetXml (const juce::String& name) const;
 

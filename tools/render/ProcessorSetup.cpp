@@ -2,16 +2,10 @@
 
 #include "RenderOptions.h"
 
-#include <map>
-
 namespace ProcessorSetup
 {
 namespace
 {
-constexpr auto presetRootTag = "AmbrelPreset";
-constexpr auto parameterTag = "PARAM";
-constexpr auto dualFilterAttribute = "dualFilter";
-
 juce::String quoted (const juce::String& text)
 {
     return "\"" + text + "\"";
@@ -153,36 +147,29 @@ Outcome applyPresetFile (SorvaneAudioProcessor& processor, const juce::File& fil
     if (! file.existsAsFile())
         return failure ("cannot read preset file " + quoted (file.getFullPathName()) + ": no such file");
 
-    juce::XmlDocument document (file);
+    if (processor.presetManager.applyPresetFile (file))
+        return {};
+
+    // The preset manager refuses silently; say why, from the text alone (nothing it names is followed).
+    constexpr juce::int64 largestPresetBytes = 1 << 20;
+    if (file.getSize() > largestPresetBytes)
+        return failure ("cannot read preset file " + quoted (file.getFullPathName()) + ": far too large for a preset");
+
+    juce::XmlDocument document (file.loadFileAsString());
     const auto root = document.getDocumentElement();
+    const auto path = quoted (file.getFullPathName());
+
     if (root == nullptr)
     {
         const auto reason = document.getLastParseError();
-        return failure ("cannot read preset file " + quoted (file.getFullPathName()) + ": "
+        return failure ("cannot read preset file " + path + ": "
                         + (reason.isNotEmpty() ? reason : juce::String ("the file cannot be read")));
     }
 
-    if (! root->getTagName().equalsIgnoreCase (presetRootTag))
-        return failure (quoted (file.getFullPathName()) + " is not an Ambrel preset file (its root element is <"
-                        + root->getTagName() + ">)");
+    if (! root->getTagName().equalsIgnoreCase ("AmbrelPreset"))
+        return failure (path + " is not an Ambrel preset file (its root element is <" + root->getTagName() + ">)");
 
-    // The same reading as the preset manager's: later duplicates win, missing values read as 0.
-    std::map<juce::String, float> values;
-    for (auto* child : root->getChildIterator())
-        if (child->getTagName().equalsIgnoreCase (parameterTag))
-            values[child->getStringAttribute ("id")] = static_cast<float> (child->getDoubleAttribute ("value"));
-
-    if (! root->hasAttribute (dualFilterAttribute))
-        FilterRange::migrateLegacyMode (values);
-
-    for (auto* parameter : processor.presetManager.params())
-    {
-        const auto found = values.find (parameter->getParameterID());
-        setNormalised (*parameter,
-                       found != values.end() ? parameter->convertTo0to1 (found->second) : parameter->getDefaultValue());
-    }
-
-    return {};
+    return failure ("cannot read preset file " + path);
 }
 
 Outcome applySetting (SorvaneAudioProcessor& processor, const juce::String& id, const juce::String& valueText)
