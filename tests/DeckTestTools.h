@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 /** Small helpers for driving the deck widgets without a real mouse or message loop. */
 namespace DeckTest
 {
