@@ -84,6 +84,7 @@ TEST_F (PresetPlaqueTest, AnEditShowsTheDotAtTheNextPollAndUndoingItRemovesIt)
 
 TEST_F (PresetPlaqueTest, CaptionNamesThePlaceOfTheCurrentPreset)
 {
+    ASSERT_EQ (manager.entries.size(), 14u);
     manager.currentIndex = 2;
     EXPECT_EQ (plaque->getCaption(), "FACTORY  03 / 14");
     manager.currentIndex = 13;
