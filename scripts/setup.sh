@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package Ambrel needs to build, run and test. Does nothing slow when all of
 # them are already installed. Uses sudo when not run as root.
+# Usage: scripts/setup.sh [fuzz]   ("fuzz" adds clang and its sanitizer runtimes for scripts/fuzz.sh)
 set -euo pipefail
 
 packages=(
@@ -18,6 +19,10 @@ packages=(
     # look-alike faces for the editor's typefaces
     fonts-urw-base35 fonts-dejavu-core
 )
+
+if [ "${1:-}" = "fuzz" ]; then
+    packages+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

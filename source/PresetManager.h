@@ -4,43 +4,102 @@
 
 #include <vector>
 
-/** The preset list (factory presets, then the user's preset files), loading, stepping, and the
-    check whether the current preset has been edited since it was loaded or saved. Message thread
-    only. */
+/** The preset list (factory presets, then the user's preset files), loading, stepping, saving and
+    deleting, and the check whether the current preset has been edited since it was loaded or saved.
+
+    Preset parameters are all of the processor's parameters except `bypass`: start/stop is never
+    stored in a preset, never changed by loading one and never counts as an edit.
+
+    A user preset is a ".ambrel" file in userFolder(): the framework's default XML text format with
+    the root "AmbrelPreset" (attributes `name`, `version` "1.0.0", `dualFilter` 1) and one "PARAM"
+    child (`id`, plain `value`) per preset parameter. A file without `dualFilter` predates the two
+    separate filters and is upgraded on loading.
+
+    Message thread only; no locks. Failures other than saving are silent. */
 class PresetManager
 {
 public:
+    /** One row of the preset list. */
     struct Entry
     {
-        juce::String name;
+        juce::String name; ///< factory name, or the user file's name without its extension
         bool factory = true;
-        int factoryIndex = -1;
-        juce::File file;
+        int factoryIndex = -1; ///< index into getFactoryPresets(); −1 for user files
+        juce::File file;       ///< the user file; empty for factory presets
     };
 
+    /** Starts with an empty list and no current preset; call rescan() to fill the list. */
     explicit PresetManager (juce::AudioProcessorValueTreeState& tree);
 
+    /** Rebuilds the list from the factory table and the user folder, then finds the current preset
+        again by name and kind (−1 when it is gone). Leaves `forceModified` and `currentName` alone. */
     void rescan();
+
+    /** Lowest index of an entry with exactly this name (case-sensitive) and kind, or −1. */
     int indexOf (const juce::String& name, bool factory) const;
+
+    /** Applies entry `index`: every preset parameter the preset names gets its value, every other
+        one its default, each in its own host gesture. The entry becomes current and unmodified.
+        An index outside the list, or a user file that cannot be read, parsed or is not a preset,
+        changes nothing. */
     void load (int index);
+
+    /** Loads the neighbour `delta` entries away, wrapping at both ends. With no current preset a
+        positive delta counts from before entry 0 and any other from entry 0. */
     void step (int delta);
+
+    /** Makes the present parameter values the reference for isModified(). */
     void takeSnapshot();
+
+    /** The preset parameters in the processor's parameter order. */
     std::vector<juce::RangedAudioParameter*> params() const;
+
+    /** True when `forceModified` is set or any preset parameter is more than 0.0001 of its travel
+        away from the snapshot. */
     bool isModified() const;
+
     int getNumFactory() const;
 
-    /** The name of the current entry, or the stored name when there is none. */
+    /** The name of the current entry, or `currentName` when there is none. */
     juce::String displayName() const;
 
+    /** True when there is a current entry and it is a user file. */
+    bool currentIsUserPreset() const;
+
+    /** Saves the present parameter values as a user preset and makes it current and unmodified.
+        `typedName` is the text as the user typed it; the file name is that text trimmed and made
+        file-name-safe, so it always lands directly in userFolder(). An existing file of that name
+        is replaced; the write goes through a temporary file, so a failure never leaves a truncated
+        preset behind. Returns Result::ok(), or a failure whose message is the text to show the
+        user ("Couldn't save \"<typedName>\" to <folder>"); on failure nothing changes. */
+    juce::Result saveUserPreset (const juce::String& typedName);
+
+    /** Moves the current user preset's file to the trash, or deletes it when that is not possible.
+        On success there is no current entry, the display name stays the deleted preset's name and
+        the preset shows as modified. Returns false, changing nothing, when the current preset is
+        not a user preset or the file could not be removed. */
+    bool deleteCurrentUserPreset();
+
+    /** "Audio/Presets/Ambrel" in the user's application-data folder ($XDG_CONFIG_HOME, else
+        ~/.config, on Linux). Not created here. */
     static juce::File userFolder();
 
+    /** File name extension of user presets, with its dot. */
+    static constexpr const char* fileExtension = ".ambrel";
+
     std::vector<Entry> entries;
-    std::vector<float> snapshot;
-    int currentIndex = -1;
+    std::vector<float> snapshot; ///< normalised values, in params() order
+    int currentIndex = -1;       ///< index into `entries`; −1 when no entry is current
     bool currentIsFactory = true;
     bool forceModified = false;
-    juce::String currentName { "Untitled" };
+    juce::String currentName { "Untitled" }; ///< shown when `currentIndex` is not a valid index
 
 private:
+    /** The preset file's root element, or nullptr when it cannot be read, is too large, does not
+        parse or is not a preset. */
+    static std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file);
+
+    std::unique_ptr<juce::XmlElement> createPresetXml (const juce::String& name) const;
+
     juce::AudioProcessorValueTreeState& tree;
 };

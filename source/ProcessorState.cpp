@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include <cmath>
+
 // The host's state block: the parameter tree as XML inside the framework's binary wrapper, plus the
 // identity of the current preset so the plaque shows the same name and edit mark after a reload.
 
@@ -17,19 +19,38 @@ const juce::Identifier paramTag { "PARAM" };
 const juce::Identifier idAttribute { "id" };
 const juce::Identifier valueAttribute { "value" };
 
-/** A parameter the restored state does not list keeps the value it has now. */
-void keepUnlistedParameters (juce::ValueTree& restored, const juce::AudioProcessor& processor)
+/** Readies a restored tree for installing. A parameter the state does not list keeps the value it
+    has now (the framework would give it its default), and so does one whose listed value is not a
+    number, which would otherwise reach the audio path as NaN. */
+void keepCurrentValuesWhereUnlisted (juce::ValueTree& restored, const juce::AudioProcessor& processor)
 {
     for (auto* parameter : processor.getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr || restored.getChildWithProperty (idAttribute, ranged->getParameterID()).isValid())
+        if (ranged == nullptr)
             continue;
 
-        juce::ValueTree child (paramTag);
-        child.setProperty (idAttribute, ranged->getParameterID(), nullptr);
-        child.setProperty (valueAttribute, ranged->convertFrom0to1 (ranged->getValue()), nullptr);
-        restored.appendChild (child, nullptr);
+        const auto& id = ranged->getParameterID();
+        const auto current = ranged->convertFrom0to1 (ranged->getValue());
+        bool listed = false;
+
+        for (auto child : restored)
+        {
+            if (child.getProperty (idAttribute).toString() != id)
+                continue;
+
+            listed = true;
+            if (child.hasProperty (valueAttribute) && std::isnan (static_cast<float> (child[valueAttribute])))
+                child.setProperty (valueAttribute, current, nullptr);
+        }
+
+        if (! listed)
+        {
+            juce::ValueTree child (paramTag);
+            child.setProperty (idAttribute, id, nullptr);
+            child.setProperty (valueAttribute, current, nullptr);
+            restored.appendChild (child, nullptr);
+        }
     }
 }
 } // namespace
@@ -38,12 +59,9 @@ void SorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = apvts.copyState();
 
-    const auto index = static_cast<size_t> (presetManager.currentIndex);
-    const bool userPreset = index < presetManager.entries.size() && ! presetManager.entries[index].factory;
-
     state.setProperty (StateAttributes::dualFilter, 1, nullptr);
     state.setProperty (StateAttributes::presetName, presetManager.displayName(), nullptr);
-    state.setProperty (StateAttributes::presetUser, userPreset, nullptr);
+    state.setProperty (StateAttributes::presetUser, presetManager.currentIsUserPreset(), nullptr);
     state.setProperty (StateAttributes::presetModified, presetManager.isModified(), nullptr);
 
     if (const auto xml = state.createXml())
@@ -52,6 +70,9 @@ void SorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void SorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (data == nullptr)
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
@@ -59,7 +80,7 @@ void SorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     // Keep the tree's own type even when the state spelled it in another case.
     juce::ValueTree restored (apvts.state.getType());
     restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
-    keepUnlistedParameters (restored, *this);
+    keepCurrentValuesWhereUnlisted (restored, *this);
     apvts.replaceState (restored);
 
     if (! restored.hasProperty (StateAttributes::dualFilter))
