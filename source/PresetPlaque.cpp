@@ -15,63 +15,6 @@ constexpr float modifiedGap = 9.0f;
 
 const juce::String saveTitle { "Save Preset" };
 
-//==============================================================================
-// The preset manager's file work, in one place: saving the current parameters as a user preset
-// and deleting the current one.
-namespace PresetFiles
-{
-/** Writes the current parameters to "<name>.ambrel" in the user folder and makes that file the
-    current, unmodified preset. Returns an empty string on success, else the message to show. */
-juce::String save (PresetManager& manager, const juce::String& typedName)
-{
-    const auto folder = PresetManager::userFolder();
-    const auto failure = "Couldn't save \"" + typedName + "\" to " + folder.getFullPathName();
-
-    const auto name = juce::File::createLegalFileName (typedName.trim());
-    if (name.isEmpty() || folder.createDirectory().failed())
-        return failure;
-
-    juce::XmlElement root ("AmbrelPreset");
-    root.setAttribute ("name", name);
-    root.setAttribute ("version", "1.0.0");
-    root.setAttribute ("dualFilter", 1);
-    for (auto* parameter : manager.params())
-    {
-        auto* child = root.createNewChildElement ("PARAM");
-        child->setAttribute ("id", parameter->getParameterID());
-        child->setAttribute ("value", (double) parameter->convertFrom0to1 (parameter->getValue()));
-    }
-
-    if (! root.writeTo (folder.getChildFile (name + ".ambrel")))
-        return failure;
-
-    manager.rescan();
-    manager.currentIndex = manager.indexOf (name, false);
-    manager.currentIsFactory = false;
-    manager.forceModified = false;
-    manager.takeSnapshot();
-    return {};
-}
-
-/** Moves the current user preset's file to the trash, or deletes it outright when that fails.
-    Afterwards no preset is current and the deleted name shows as modified. */
-bool deleteCurrent (PresetManager& manager)
-{
-    const auto index = (size_t) manager.currentIndex;
-    if (index >= manager.entries.size() || manager.entries[index].factory)
-        return false;
-
-    const auto entry = manager.entries[index];
-    manager.currentName = entry.name;
-    if (! entry.file.moveToTrash() && ! entry.file.deleteFile())
-        return false;
-
-    manager.currentIndex = -1;
-    manager.forceModified = true;
-    manager.rescan();
-    return true;
-}
-} // namespace PresetFiles
 } // namespace
 
 //==============================================================================
@@ -153,8 +96,7 @@ void PresetPlaque::poll()
 
 bool PresetPlaque::isCurrentUserPreset() const
 {
-    const auto index = (size_t) manager.currentIndex;
-    return index < manager.entries.size() && ! manager.entries[index].factory;
+    return manager.currentIsUserPreset();
 }
 
 juce::String PresetPlaque::getCaption() const
@@ -353,7 +295,7 @@ void PresetPlaque::askToSave()
 
 juce::String PresetPlaque::saveAs (const juce::String& typedName)
 {
-    const auto failure = PresetFiles::save (manager, typedName);
+    const auto failure = manager.saveUserPreset (typedName).getErrorMessage();
     if (failure.isNotEmpty())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, saveTitle, failure, "OK", this);
 
@@ -380,7 +322,7 @@ bool PresetPlaque::deleteCurrent()
     if (! isCurrentUserPreset())
         return false;
 
-    const auto deleted = PresetFiles::deleteCurrent (manager);
+    const auto deleted = manager.deleteCurrentUserPreset();
     refresh();
     return deleted;
 }

@@ -4,6 +4,10 @@
 
 #include <optional>
 
+#if JUCE_LINUX
+#include <dlfcn.h>
+#endif
+
 /** Small helpers for driving the deck widgets without a real mouse or message loop. */
 namespace DeckTest
 {
@@ -70,6 +74,21 @@ inline float getPlain (const juce::RangedAudioParameter& parameter)
 
 namespace DeckTest
 {
+/** Without an X error handler, Xlib ends the process on the first protocol error, and a bare X
+    server without a window manager raises some when a message box asks for window-manager hints.
+    Hosts, and the framework's standalone wrapper, install a handler that ignores such errors; tests
+    that open message boxes do the same. */
+inline void ignoreXErrorsAsHostsDo()
+{
+#if JUCE_LINUX
+    using ErrorHandler = int (*) (void*, void*);
+    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
+        if (auto* set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+            set ([] (void*, void*) { return 0; });
+#endif
+}
+
 /** Snapshots go into the build folder, next to the test executable. */
 inline juce::File snapshotFolder()
 {

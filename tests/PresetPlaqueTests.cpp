@@ -30,6 +30,7 @@ class PresetPlaqueTest : public ::testing::Test
 protected:
     PresetPlaqueTest()
     {
+        DeckTest::ignoreXErrorsAsHostsDo(); // some tests open message boxes
         PresetManager::userFolder().deleteRecursively();
         processor.presetManager.rescan();
         plaque = std::make_unique<PresetPlaque> (manager);
