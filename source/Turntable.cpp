@@ -272,6 +272,7 @@ void Turntable::paint (juce::Graphics& g)
         return;
 
     const auto record = circle (centre, 2.0f * radius);
+    const auto label = circle (centre, 2.0f * labelRatio * radius);
 
     // Platter shadow: five faint rings, each wider than the last.
     g.setColour (shadowBrown.withAlpha ((juce::uint8) 0x12));
@@ -280,7 +281,16 @@ void Turntable::paint (juce::Graphics& g)
 
     g.setOpacity (1.0f); // images are drawn with the current colour's opacity
     if (recordImage.isValid())
+    {
+        // The opaque label covers the record's middle: leave that out, keeping its soft rim.
+        juce::Graphics::ScopedSaveState state (g);
+        juce::Path visible;
+        visible.addRectangle (record);
+        visible.addEllipse (label.reduced (1.5f));
+        visible.setUsingNonZeroWinding (false);
+        g.reduceClipRegion (visible);
         g.drawImage (recordImage, record, juce::RectanglePlacement::stretchToFit);
+    }
 
     if (labelImage.isValid())
     {
@@ -293,7 +303,6 @@ void Turntable::paint (juce::Graphics& g)
     }
 
     // Label sheen: fixed light, so it does not turn with the label.
-    const auto label = circle (centre, 2.0f * labelRatio * radius);
     juce::ColourGradient labelSheen (juce::Colours::white.withAlpha ((juce::uint8) 0x29), label.getTopLeft(),
                                      juce::Colours::black.withAlpha ((juce::uint8) 0x1a), label.getBottomRight(),
                                      false);

@@ -240,6 +240,39 @@ TEST_F (TurntableTest, OpeningBypassedRestsTheArmThenStartingSpinsUpOverPointSix
     EXPECT_TRUE (turntable->isAnimating());
 }
 
+TEST_F (TurntableTest, RepaintingOnlyTheLabelLooksTheSameAsRepaintingEverything)
+{
+    open (false);
+    run (10);
+
+    const auto paintInto = [this] (juce::Image& image, juce::Rectangle<int> area)
+    {
+        juce::Graphics g (image);
+        g.reduceClipRegion (area);
+        g.fillAll (juce::Colour (0xffeeeae0));
+        turntable->paintEntireComponent (g, true);
+    };
+    juce::Image screen (juce::Image::ARGB, deckWidth, deckHeight, true);
+    paintInto (screen, turntable->getLocalBounds());
+
+    const auto repainted = turntable->advance (frame);
+    ASSERT_EQ (repainted, turntable->labelRepaintArea());
+    paintInto (screen, repainted);
+
+    juce::Image full (juce::Image::ARGB, deckWidth, deckHeight, true);
+    paintInto (full, turntable->getLocalBounds());
+
+    int worst = 0;
+    for (int y = 0; y < deckHeight; ++y)
+        for (int x = 0; x < deckWidth; ++x)
+        {
+            const auto a = screen.getPixelAt (x, y), b = full.getPixelAt (x, y);
+            worst = std::max ({ worst, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                std::abs (a.getBlue() - b.getBlue()) });
+        }
+    EXPECT_LE (worst, 1);
+}
+
 TEST_F (TurntableTest, SnapshotsOfAStopAndAStart)
 {
     open (false);
