@@ -293,42 +293,45 @@ void SorvaneAudioProcessor::processOutputStage (juce::AudioBuffer<float>& chunk)
     const auto numChannels = chunk.getNumChannels();
     const auto numSamples = chunk.getNumSamples();
 
-    auto filter = [this] (int channel, float x)
-    { return lowPassFilter.processSample (channel, highPassFilter.processSample (channel, x)); };
+    // A ramp that is not moving gives its target for every sample of the block, so its value (and
+    // a filter's design from it) is taken once; moving ones advance sample by sample, and a gliding
+    // cutoff redesigns its filter every sample so that sweeps stay smooth.
+    const bool volumeMoves = volumeRamp.isSmoothing();
+    const bool mixMoves = bypassMixRamp.isSmoothing();
+    const bool lowPassMoves = lowPassRamp.isSmoothing();
+    const bool highPassMoves = highPassRamp.isSmoothing();
 
-    const bool steady = ! (volumeRamp.isSmoothing() || bypassMixRamp.isSmoothing() || lowPassRamp.isSmoothing()
-                           || highPassRamp.isSmoothing());
+    auto gain = juce::Decibels::decibelsToGain (volumeRamp.getTargetValue());
+    auto mix = bypassMixRamp.getTargetValue();
+    if (! lowPassMoves)
+        lowPassFilter.setCutoffFrequency (lowPassRamp.getTargetValue());
+    if (! highPassMoves)
+        highPassFilter.setCutoffFrequency (highPassRamp.getTargetValue());
 
-    if (steady)
+    std::array<float*, maxProcessedChannels> samples {};
+    std::array<const float*, maxProcessedChannels> dry {};
+    for (int channel = 0; channel < numChannels; ++channel)
     {
-        // Nothing moves in this block: one filter design and one gain serve every sample.
-        lowPassFilter.setCutoffFrequency (lowPassRamp.skip (numSamples));
-        highPassFilter.setCutoffFrequency (highPassRamp.skip (numSamples));
-        const auto gain = juce::Decibels::decibelsToGain (volumeRamp.skip (numSamples));
-        const auto mix = bypassMixRamp.skip (numSamples);
-
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            auto* samples = chunk.getWritePointer (channel);
-            const auto* dry = dryBuffer.getReadPointer (channel);
-            for (int s = 0; s < numSamples; ++s)
-                samples[s] = filter (channel, samples[s]) * gain * (1.0f - mix) + dry[s] * mix;
-        }
-        return;
+        samples[static_cast<size_t> (channel)] = chunk.getWritePointer (channel);
+        dry[static_cast<size_t> (channel)] = dryBuffer.getReadPointer (channel);
     }
 
-    // A gliding cutoff is redesigned every sample so that sweeps stay smooth.
     for (int s = 0; s < numSamples; ++s)
     {
-        const auto gain = juce::Decibels::decibelsToGain (volumeRamp.getNextValue());
-        const auto mix = bypassMixRamp.getNextValue();
-        lowPassFilter.setCutoffFrequency (lowPassRamp.getNextValue());
-        highPassFilter.setCutoffFrequency (highPassRamp.getNextValue());
+        if (volumeMoves)
+            gain = juce::Decibels::decibelsToGain (volumeRamp.getNextValue());
+        if (mixMoves)
+            mix = bypassMixRamp.getNextValue();
+        if (lowPassMoves)
+            lowPassFilter.setCutoffFrequency (lowPassRamp.getNextValue());
+        if (highPassMoves)
+            highPassFilter.setCutoffFrequency (highPassRamp.getNextValue());
 
-        for (int channel = 0; channel < numChannels; ++channel)
+        for (size_t channel = 0; channel < static_cast<size_t> (numChannels); ++channel)
         {
-            const auto y = filter (channel, chunk.getSample (channel, s));
-            chunk.setSample (channel, s, y * gain * (1.0f - mix) + dryBuffer.getSample (channel, s) * mix);
+            const auto c = static_cast<int> (channel);
+            const auto y = lowPassFilter.processSample (c, highPassFilter.processSample (c, samples[channel][s]));
+            samples[channel][s] = y * gain * (1.0f - mix) + dry[channel][s] * mix;
         }
     }
 }

@@ -10,6 +10,7 @@
 class RecordDeck
 {
 public:
+    /** Sizes and clears the rings; the speed, motor and lag state is set by the caller's snap. */
     void prepare (double newSampleRate);
 
     /** Processes channel 0 and, when present, channel 1 in place. */
@@ -17,6 +18,9 @@ public:
 
     /** 4-point Catmull-Rom read from a power-of-two ring; negative positions wrap. */
     static float readHermite (const std::vector<float>& ring, int mask, float position) noexcept;
+
+    int getShiftRingSize() const noexcept { return shiftRingSize; }
+    int getBrakeRingSize() const noexcept { return brakeRingSize; }
 
     /** False while the start/stop key is on stop (the bypass parameter). */
     bool deckRunning = true;
@@ -35,4 +39,21 @@ public:
 
 private:
     float sampleRate = 44100.0f;
+
+    // Pitch shifter: two read heads half a window apart, each faded by a sin² window.
+    std::array<std::vector<float>, 2> shiftRings;
+    int shiftRingSize = 0;
+    int shiftWrite = 0;
+    float window = 2646.0f;
+    float headPosition = 2646.0f;
+    float speedFactor = 0.001f;
+    float shiftStep = 0.001f;
+
+    // Brake: the record is read from this ring, trailing the live signal while the motor is slow.
+    std::array<std::vector<float>, 2> brakeRings;
+    int brakeRingSize = 0;
+    int brakeWrite = 0;
+    float spinUpStep = 0.0f;
+    float spinDownStep = 0.0f;
+    float catchUpStep = 0.001f;
 };

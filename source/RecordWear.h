@@ -12,13 +12,49 @@ class RecordWear
 public:
     using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
+    /** Sizes and clears the delay lines and filters. The wow phase and the noise generator carry on. */
     void prepare (double newSampleRate);
 
     /** Processes channel 0 and, when present, channel 1 in place. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
+    int getRingLength() const noexcept { return ringLength; }
+
     Ramp wear; // 0 … 1
 
 private:
+    /** Per-block values derived from the wear amount. */
+    struct Settings
+    {
+        float lowPassFactor, highPassFactor;
+        float wowDepth, flutterDepth, maxDelay;
+        float crackleChance, tickThreshold, tickSize, hissLevel;
+    };
+
+    /** Per-channel two-pole low-pass and one-pole high-pass. */
+    struct Band
+    {
+        float lowPass1 = 0.0f, lowPass2 = 0.0f, highPass = 0.0f;
+    };
+
+    void processBypassed (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
+    Settings settingsFor (float amount) const noexcept;
+    float signedDraw() noexcept { return 2.0f * random.nextFloat() - 1.0f; }
+
     float sampleRate = 48000.0f;
+    int ringLength = 1;
+    std::array<std::vector<float>, 2> rings;
+    int writeIndex = 0;
+    std::array<Band, 2> bands;
+
+    float wowPhase = 0.0f;
+    float flutterState = 0.0f;
+    float flutterFactor = 0.0f;
+    float flutterNormaliser = 1.0f;
+    float clickFactor = 0.0f;
+    float hissFactor = 0.0f;
+    std::array<float, 2> clickOut {}, previousImpulse {};
+    std::array<float, 2> hissStates {};
+
+    juce::Random random { 45 };
 };

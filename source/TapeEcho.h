@@ -13,6 +13,9 @@ class TapeEcho
 public:
     using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
+    /** Sizes and clears the rings, computes the filter and modulation factors and sets the ramp
+        lengths (each ramp jumps to its target). The wow phase, the noise generator and the tail
+        level carry on from before. */
     void prepare (double newSampleRate);
 
     /** Processes channel 0 and, when present, channel 1 in place. */
@@ -21,25 +24,56 @@ public:
     float getSampleRate() const noexcept { return sampleRate; }
     int getRingLength() const noexcept { return ringLength; }
 
+    /** The repeat saturator: unity gain for small values, tanh-limited, with a squared term that
+        adds even harmonics. */
+    static float saturate (float v) noexcept;
+
     /** Delay the tape glides toward, in samples. */
     float delayTarget = 0.0f;
     /** The gliding delay in samples; 0 until the first target arrives. */
     float currentDelay = 0.0f;
 
-    Ramp feedback;    // loop gain
-    Ramp mix;         // wet level
-    Ramp on;          // input gate
-    Ramp pingPong;    // 0 … 1
-    Ramp offsetLeft;  // samples
-    Ramp offsetRight; // samples
-    Ramp hold;        // 0 … 1
+    Ramp feedback;    // loop gain, 50 ms
+    Ramp mix;         // wet level, 30 ms
+    Ramp on;          // input gate, 30 ms
+    Ramp pingPong;    // 0 … 1, 80 ms
+    Ramp offsetLeft;  // samples, 150 ms
+    Ramp offsetRight; // samples, 150 ms
+    Ramp hold;        // 0 … 1, 60 ms
 
     /** Mean square of the last processed block's wet signal. */
     float tailLevel = 0.0f;
 
 private:
+    /** Two one-pole low-passes and the integrator of a one-pole high-pass. */
+    struct TapeFilter
+    {
+        float lp1 = 0.0f;
+        float lp2 = 0.0f;
+        float hp = 0.0f;
+    };
+
+    void skipBlock (int numSamples) noexcept;
+
     float sampleRate = 48000.0f;
     int ringLength = 1;
     int writeIndex = 0;
     std::array<std::vector<float>, 2> rings;
+    std::array<TapeFilter, 2> tapeFilters {};
+
+    float glideFactor = 0.0f;
+    float lowPassFactor = 0.0f;
+    float highPassFactor = 0.0f;
+
+    float wowPhase = 0.0f;
+    float wowIncrement = 0.0f;
+    float flutterState = 0.0f;
+    float flutterFactor = 0.0f;
+    float flutterNorm = 1.0f;
+    juce::Random random { 1962 };
+
+    /** Samples for which the wet output has been quiet, up to the ring length. */
+    int quietSamples = 0;
+    /** Longest head delay read in the last processed block, in samples. */
+    float longestRead = 0.0f;
 };

@@ -2,6 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <limits>
 
 /** The tone tilt: a low shelf at 400 Hz and a high shelf at 2500 Hz moving in opposite directions,
@@ -18,6 +19,11 @@ public:
     void process (juce::dsp::AudioBlock<float> block) noexcept;
 
 private:
+    /** Raw coefficients b0, b1, b2, a0, a1, a2 of a shelf before normalisation. */
+    using ShelfDesign = std::array<float, 6>;
+    static ShelfDesign designLowShelf (double sampleRate, float cornerHz, float q, float gainFactor) noexcept;
+    static ShelfDesign designHighShelf (double sampleRate, float cornerHz, float q, float gainFactor) noexcept;
+
     using Shelf = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
 
     double sampleRate = 48000.0;

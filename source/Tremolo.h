@@ -11,26 +11,42 @@ class Tremolo
 public:
     using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
+    /** Stores the rate, sets the ramp lengths (each ramp jumps to its target), designs the crossover
+        and clears its states, and restarts the oscillator at phase 0. */
     void prepare (double newSampleRate);
 
     /** Processes channel 0 and, when present, channel 1 in place. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
-    /** Normaliser that makes the soft square tanh(5 sin) reach exactly ±1. */
-    static const float squareNorm;
+    /** Normaliser that makes the soft square tanh(5 sin) reach exactly ±1: 1 / tanh(5). Computed
+        once, on first use, behind the language's thread-safe guard for local statics, so several
+        instances starting on different audio threads never race on it. */
+    static float squareNorm() noexcept;
 
-    Ramp rate;     // Hz
-    Ramp depth;    // 0 … 1
-    Ramp shape;    // 0 sine … 1 square
-    Ramp on;       // 0 … 1
-    Ramp stereo;   // right-channel phase offset in half cycles
-    Ramp harmonic; // 0 plain … 1 harmonic
+    /** Oscillator value for a phase in cycles: a sine blended toward the soft square by `shape`. */
+    static float oscillator (float phaseInCycles, float shape, float norm) noexcept;
+
+    Ramp rate;     // Hz, 50 ms
+    Ramp depth;    // 0 … 1, 30 ms
+    Ramp shape;    // 0 sine … 1 square, 30 ms
+    Ramp on;       // 0 … 1, 30 ms
+    Ramp stereo;   // right-channel phase offset in half cycles, 50 ms
+    Ramp harmonic; // 0 plain … 1 harmonic, 50 ms
 
     /** Oscillator phase in cycles, 0 ≤ phase < 1; written by the host-tempo lock. */
     float phase = 0.0f;
 
 private:
+    /** The two cascaded one-pole low-passes of one channel's crossover. */
+    struct Crossover
+    {
+        float z1 = 0.0f;
+        float z2 = 0.0f;
+    };
+
+    void skipBlock (int numSamples) noexcept;
+
     float sampleRate = 48000.0f;
     float crossoverCoeff = 0.0f;
-    std::array<float, 4> crossoverStates {};
+    std::array<Crossover, 2> crossovers {};
 };

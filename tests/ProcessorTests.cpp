@@ -111,8 +111,10 @@ TEST (Processor, StartingTheDeckLeavesTheDryPathAtOnce)
     h.setParam ("volume", -24.0f);
     h.setParam ("bypass", 0.0f);
 
-    // The crossfade heads back to the processed signal at once and is done within 30 ms.
-    auto output = h.render (sine (1000.0, 48000.0, 4800));
+    // The crossfade heads back to the processed signal at once and is done within 30 ms; the
+    // record is still spinning up then, so the dry level is gone and the processed one comes later.
+    auto output = h.render (sine (1000.0, 48000.0, 48000));
     const auto processedLevel = 0.5 * std::pow (10.0, -24.0 / 20.0) / std::sqrt (2.0);
-    EXPECT_NEAR (rms (output, 0, 1920, 960), processedLevel, processedLevel * 0.2);
+    EXPECT_LT (rms (output, 0, 1920, 960), processedLevel);
+    EXPECT_NEAR (rms (output, 0, 38400, 4800), processedLevel, processedLevel * 0.2);
 }

@@ -1,0 +1,206 @@
+// The record side of the chain: record wear, record deck, tone tilt and the output stage, each
+// timed alone on a 512-sample stereo block at 48 kHz and inside processBlock with only it on.
+
+#include "ChainBenchmark.h"
+#include "RecordDeck.h"
+#include "RecordWear.h"
+#include "ToneStack.h"
+
+#include <cmath>
+#include <ctime>
+
+using namespace ChainBenchmark;
+
+namespace
+{
+/** A block of noise copied into the work buffer before every call, so every block sees fresh
+    input (the copy, 4 KB, is timed with the engine and is negligible next to it). */
+juce::AudioBuffer<float> noiseBlock()
+{
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::Random random (7);
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < blockSize; ++s)
+            block.setSample (c, s, 0.25f * (2.0f * random.nextFloat() - 1.0f));
+    return block;
+}
+
+template <typename Process>
+void runEngine (benchmark::State& state, Process&& process)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const auto input = noiseBlock();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, input, c, 0, blockSize);
+        process (buffer);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    const auto audioSeconds = static_cast<double> (state.iterations()) * blockSize / sampleRate;
+    state.counters["realtime_x"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+}
+
+/** CPU time of the calling thread in seconds: the machine is shared, so wall time would count
+    other people's work. */
+double threadSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) + 1.0e-9 * static_cast<double> (now.tv_nsec);
+}
+
+/** A deck running at `speed`, as the processor's snapped target update leaves it. */
+RecordDeck runningDeck (float speed)
+{
+    RecordDeck deck;
+    deck.prepare (sampleRate);
+    deck.speedTarget = speed;
+    deck.speed = speed;
+    deck.shiftMix = 1.0f;
+    return deck;
+}
+
+/** Low-pass cutoff that keeps moving: a new target every block, 400 Hz … 20 kHz. */
+void sweepLowPass (SorvaneAudioProcessor& processor, int blockIndex)
+{
+    auto* parameter = processor.apvts.getParameter ("lowPass");
+    const auto position = 0.5f + 0.5f * std::sin (0.05f * static_cast<float> (blockIndex));
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (400.0f * std::pow (50.0f, position)));
+}
+} // namespace
+
+//==============================================================================
+// Engines alone.
+
+static void Wear_Alone_Full (benchmark::State& state)
+{
+    RecordWear wear;
+    wear.prepare (sampleRate);
+    wear.wear.setCurrentAndTargetValue (1.0f);
+    runEngine (state, [&wear] (juce::AudioBuffer<float>& buffer) { wear.process (buffer); });
+}
+
+static void Deck_Alone_45 (benchmark::State& state)
+{
+    auto deck = runningDeck (1.35f);
+    runEngine (state, [&deck] (juce::AudioBuffer<float>& buffer) { deck.process (buffer); });
+}
+
+static void Deck_Alone_78 (benchmark::State& state)
+{
+    auto deck = runningDeck (2.34f);
+    runEngine (state, [&deck] (juce::AudioBuffer<float>& buffer) { deck.process (buffer); });
+}
+
+static void ToneTilt_Alone (benchmark::State& state)
+{
+    ToneStack tone;
+    tone.prepare (sampleRate, blockSize, 2);
+    tone.updateTiltFilters (0.5f);
+    runEngine (state,
+               [&tone] (juce::AudioBuffer<float>& buffer) { tone.process (juce::dsp::AudioBlock<float> (buffer)); });
+}
+
+/** The tone tilt and the output stage live in the processor, so they are timed as the difference
+    between processBlock with every module off and the oversampler's up- and downsampling alone,
+    fed the same blocks in alternation. The difference also holds the frame around them (dry path,
+    parameter reads, idle engines), so it is an upper bound on their cost. */
+template <typename PerBlock>
+void runOutputStageByDifference (benchmark::State& state, const Settings& settings, PerBlock&& perBlock)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    SorvaneAudioProcessor processor;
+    for (const auto& [id, value] : settings)
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::dsp::Oversampling<float> oversampler (2, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true,
+                                                true);
+    oversampler.initProcessing (blockSize);
+
+    const auto input = noiseBlock();
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    double chainSeconds = 0.0, oversamplerSeconds = 0.0;
+    int blockIndex = 0;
+
+    for (auto _ : state)
+    {
+        perBlock (processor, blockIndex++);
+
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, input, c, 0, blockSize);
+        const auto chainStart = threadSeconds();
+        processor.processBlock (buffer, midi);
+        chainSeconds += threadSeconds() - chainStart;
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, input, c, 0, blockSize);
+        const auto oversamplerStart = threadSeconds();
+        {
+            juce::ScopedNoDenormals noDenormals;
+            juce::dsp::AudioBlock<float> block (buffer);
+            oversampler.processSamplesUp (block);
+            oversampler.processSamplesDown (block);
+        }
+        oversamplerSeconds += threadSeconds() - oversamplerStart;
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    const auto audioSeconds = static_cast<double> (state.iterations()) * blockSize / sampleRate;
+    state.counters["chain_realtime_x"] = audioSeconds / chainSeconds;
+    state.counters["oversampler_realtime_x"] = audioSeconds / oversamplerSeconds;
+    state.counters["realtime_x"] = audioSeconds / (chainSeconds - oversamplerSeconds);
+}
+
+static void ToneAndOutput_ByDifference_Steady (benchmark::State& state)
+{
+    runOutputStageByDifference (state, with (allOff, { { "tone", 0.5f } }), [] (SorvaneAudioProcessor&, int) {});
+}
+
+static void ToneAndOutput_ByDifference_CutoffSweep (benchmark::State& state)
+{
+    runOutputStageByDifference (state, with (allOff, { { "tone", 0.5f } }), sweepLowPass);
+}
+
+//==============================================================================
+// processBlock with only that engine on.
+
+static void Chain_WearOnly_Full (benchmark::State& state)
+{
+    run (state, with (allOff, { { "wear", 1.0f } }));
+}
+
+static void Chain_DeckOnly_45 (benchmark::State& state)
+{
+    run (state, with (allOff, { { "ttRpm", 1.0f } }));
+}
+
+static void Chain_DeckOnly_78 (benchmark::State& state)
+{
+    run (state, with (allOff, { { "ttRpm", 2.0f } }));
+}
+
+static void Chain_ToneOnly_CutoffSweep (benchmark::State& state)
+{
+    run (state, with (allOff, { { "tone", 0.5f } }), sweepLowPass);
+}
+
+BENCHMARK (Wear_Alone_Full)->Unit (benchmark::kMicrosecond);
+BENCHMARK (Deck_Alone_45)->Unit (benchmark::kMicrosecond);
+BENCHMARK (Deck_Alone_78)->Unit (benchmark::kMicrosecond);
+BENCHMARK (ToneTilt_Alone)->Unit (benchmark::kMicrosecond);
+BENCHMARK (ToneAndOutput_ByDifference_Steady)->Unit (benchmark::kMicrosecond);
+BENCHMARK (ToneAndOutput_ByDifference_CutoffSweep)->Unit (benchmark::kMicrosecond);
+BENCHMARK (Chain_WearOnly_Full)->Unit (benchmark::kMicrosecond);
+BENCHMARK (Chain_DeckOnly_45)->Unit (benchmark::kMicrosecond);
+BENCHMARK (Chain_DeckOnly_78)->Unit (benchmark::kMicrosecond);
+BENCHMARK (Chain_ToneOnly_CutoffSweep)->Unit (benchmark::kMicrosecond);

@@ -1,0 +1,113 @@
+// The tremolo and the tape echo timed on their own (the engine's process on a 512-sample stereo
+// block at 48 kHz) and inside processBlock with every other module off.
+
+#include "ChainBenchmark.h"
+
+using namespace ChainBenchmark;
+
+namespace
+{
+/** Times `engine.process` on noise; the input is restored before every block (a copy of 1024
+    floats, well under 1 % of the work) so that the signal never decays toward denormals. */
+template <typename Engine>
+void runEngine (benchmark::State& state, Engine& engine)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
+    juce::Random random (7);
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < blockSize; ++s)
+            source.setSample (c, s, 0.25f * (2.0f * random.nextFloat() - 1.0f));
+
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, source, c, 0, blockSize);
+        engine.process (buffer);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    const auto audioSeconds = static_cast<double> (state.iterations()) * blockSize / sampleRate;
+    state.counters["realtime_x"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+}
+
+void tremoloAlone (benchmark::State& state, float harmonic)
+{
+    Tremolo tremolo;
+    tremolo.prepare (sampleRate);
+    tremolo.rate.setCurrentAndTargetValue (4.5f);
+    tremolo.depth.setCurrentAndTargetValue (0.6f);
+    tremolo.shape.setCurrentAndTargetValue (0.0f);
+    tremolo.on.setCurrentAndTargetValue (1.0f);
+    tremolo.stereo.setCurrentAndTargetValue (0.0f);
+    tremolo.harmonic.setCurrentAndTargetValue (harmonic);
+    runEngine (state, tremolo);
+}
+
+void echoAlone (benchmark::State& state, bool pingPong)
+{
+    TapeEcho echo;
+    echo.prepare (sampleRate);
+    echo.delayTarget = echo.currentDelay = 0.32f * static_cast<float> (sampleRate);
+    echo.feedback.setCurrentAndTargetValue (1.3f * 0.35f);
+    echo.mix.setCurrentAndTargetValue (0.35f);
+    echo.on.setCurrentAndTargetValue (1.0f);
+    echo.hold.setCurrentAndTargetValue (0.0f);
+    echo.offsetLeft.setCurrentAndTargetValue (0.0f);
+    echo.offsetRight.setCurrentAndTargetValue (pingPong ? 0.0f : 0.0021f * static_cast<float> (sampleRate));
+    echo.pingPong.setCurrentAndTargetValue (pingPong ? 1.0f : 0.0f);
+    runEngine (state, echo);
+}
+} // namespace
+
+static void Tremolo_Alone (benchmark::State& state)
+{
+    tremoloAlone (state, 0.0f);
+}
+
+static void Tremolo_AloneHarmonic (benchmark::State& state)
+{
+    tremoloAlone (state, 1.0f);
+}
+
+static void TapeEcho_AloneClassic (benchmark::State& state)
+{
+    echoAlone (state, false);
+}
+
+static void TapeEcho_AlonePingPong (benchmark::State& state)
+{
+    echoAlone (state, true);
+}
+
+// processBlock with only that engine on, at the factory defaults of its controls (tremolo 4.5 Hz,
+// depth 0.6; echo 320 ms, repeats 0.35, mix 0.35).
+static void Chain_TremoloOnly (benchmark::State& state)
+{
+    run (state, with (allOff, { { "tremOn", 1 } }));
+}
+
+static void Chain_TremoloHarmonicOnly (benchmark::State& state)
+{
+    run (state, with (allOff, { { "tremOn", 1 }, { "tremHarmonic", 1 } }));
+}
+
+static void Chain_EchoClassicOnly (benchmark::State& state)
+{
+    run (state, with (allOff, { { "echoOn", 1 }, { "echoStereo", 0 } }));
+}
+
+static void Chain_EchoPingPongOnly (benchmark::State& state)
+{
+    run (state, with (allOff, { { "echoOn", 1 }, { "echoStereo", 2 } }));
+}
+
+BENCHMARK (Tremolo_Alone)->Unit (benchmark::kMicrosecond);
+BENCHMARK (Tremolo_AloneHarmonic)->Unit (benchmark::kMicrosecond);
+BENCHMARK (TapeEcho_AloneClassic)->Unit (benchmark::kMicrosecond);
+BENCHMARK (TapeEcho_AlonePingPong)->Unit (benchmark::kMicrosecond);
+BENCHMARK (Chain_TremoloOnly)->Unit (benchmark::kMillisecond);
+BENCHMARK (Chain_TremoloHarmonicOnly)->Unit (benchmark::kMillisecond);
+BENCHMARK (Chain_EchoClassicOnly)->Unit (benchmark::kMillisecond);
+BENCHMARK (Chain_EchoPingPongOnly)->Unit (benchmark::kMillisecond);
