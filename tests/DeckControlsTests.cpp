@@ -36,8 +36,8 @@ protected:
     {
         const auto to = from.translated (0.0f, dy);
         fader.mouseDown (DeckTest::mouseAt (fader, from));
-        fader.mouseDrag (DeckTest::mouseAt (fader, to, {}, 1, true, from));
-        fader.mouseUp (DeckTest::mouseAt (fader, to, {}, 1, true, from));
+        fader.mouseDrag (DeckTest::mouseAt (fader, to, {}, 1, from));
+        fader.mouseUp (DeckTest::mouseAt (fader, to, {}, 1, from));
     }
 
     PitchFader faderPanel;
@@ -52,7 +52,7 @@ TEST_F (DeckControlsTest, StartStopTogglesBypassOneGesturePerClickAndItsLampFoll
     key.setSize (100, 28);
     EXPECT_TRUE (key.isRunning());
 
-    DeckTest::ParameterLog log (bypass);
+    GuiTestTools::GestureCounter gestures (processor);
     DeckTest::click (key, { 50.0f, 14.0f });
     EXPECT_EQ (DeckTest::getPlain (bypass), 1.0f);
     EXPECT_FALSE (key.isRunning());
@@ -60,8 +60,8 @@ TEST_F (DeckControlsTest, StartStopTogglesBypassOneGesturePerClickAndItsLampFoll
 
     DeckTest::click (key, { 50.0f, 14.0f });
     EXPECT_EQ (DeckTest::getPlain (bypass), 0.0f);
-    EXPECT_EQ (log.gesturesBegun, 2);
-    EXPECT_EQ (log.gesturesEnded, 2);
+    EXPECT_EQ (gestures.begins ("bypass"), 2);
+    EXPECT_EQ (gestures.ends ("bypass"), 2);
 
     // The host (or the tonearm) switches bypass: the lamp goes dark, then lights again.
     DeckTest::setPlain (bypass, 1.0f);
@@ -79,7 +79,7 @@ TEST_F (DeckControlsTest, SpeedKeysSendOneGestureOnlyWhenTheSpeedChanges)
 {
     SpeedSelector keys (rpm);
     keys.setSize (100, 28);
-    DeckTest::ParameterLog log (rpm);
+    GuiTestTools::GestureCounter gestures (processor);
 
     struct Case
     {
@@ -94,22 +94,23 @@ TEST_F (DeckControlsTest, SpeedKeysSendOneGestureOnlyWhenTheSpeedChanges)
     };
     for (const auto& c : cases)
     {
-        const auto before = log.gesturesBegun;
+        const auto before = gestures.begins ("ttRpm");
         DeckTest::click (keys, keys.keyBounds (c.key).getCentre());
-        EXPECT_EQ (log.gesturesBegun - before, c.gestures) << c.what;
+        EXPECT_EQ (gestures.begins ("ttRpm") - before, c.gestures) << c.what;
         EXPECT_EQ (DeckTest::getPlain (rpm), c.rpmAfter) << c.what;
         EXPECT_EQ (keys.getSelected(), (int) c.rpmAfter) << c.what;
         EXPECT_EQ (keys.getPressedKey(), -1) << c.what;
     }
-    EXPECT_EQ (log.gesturesEnded, log.gesturesBegun);
+    EXPECT_EQ (gestures.ends ("ttRpm"), gestures.begins ("ttRpm"));
+    EXPECT_EQ (gestures.totalBegins(), gestures.begins ("ttRpm"));
 
     // The 6 px between two keys belong to neither (each key reaches 2 px beyond its edge).
     const auto gapMiddle = 0.5f * (keys.keyBounds (0).getRight() + keys.keyBounds (1).getX());
     EXPECT_EQ (keys.keyAt ({ gapMiddle, 14.0f }), -1);
     EXPECT_EQ (keys.keyAt ({ keys.keyBounds (1).getX() - 1.5f, 14.0f }), 1);
-    const auto before = log.gesturesBegun;
+    const auto before = gestures.begins ("ttRpm");
     DeckTest::click (keys, { gapMiddle, 14.0f });
-    EXPECT_EQ (log.gesturesBegun, before);
+    EXPECT_EQ (gestures.begins ("ttRpm"), before);
 
     // The host selects a speed: the keys follow.
     DeckTest::setPlain (rpm, 1.0f);
@@ -140,7 +141,7 @@ TEST_F (PitchFaderTest, SnapsToTheCentreWithinAQuarterPercent)
 
 TEST_F (PitchFaderTest, ClickOnTheTrackDoesNotJumpAndDraggingMovesRelatively)
 {
-    DeckTest::ParameterLog log (pitch);
+    GuiTestTools::GestureCounter gestures (processor);
     const auto trackTop = capAt (7.0);
 
     fader.mouseDown (DeckTest::mouseAt (fader, trackTop));
@@ -150,7 +151,7 @@ TEST_F (PitchFaderTest, ClickOnTheTrackDoesNotJumpAndDraggingMovesRelatively)
     // 25 px up from anywhere on the track is a tenth of the range: +1.6 %.
     drag (trackTop, -25.0f);
     EXPECT_NEAR (DeckTest::getPlain (pitch), 1.6f, 0.011f);
-    EXPECT_EQ (log.gesturesBegun, log.gesturesEnded);
+    EXPECT_EQ (gestures.begins ("ttPitch"), gestures.ends ("ttPitch"));
 }
 
 TEST_F (PitchFaderTest, DoubleClickAndAltClickReturnToZero)

@@ -153,7 +153,7 @@ TEST_F (TurntableTest, OnlyTheArmAndItsPivotTakeClicks)
 TEST_F (TurntableTest, ClickingTheArmOrPivotTogglesBypassAsOneGestureEachWay)
 {
     open (false);
-    DeckTest::ParameterLog log (bypass);
+    GuiTestTools::GestureCounter gestures (processor);
 
     DeckTest::click (*turntable, turntable->getPivot());
     EXPECT_EQ (DeckTest::getPlain (bypass), 1.0f);
@@ -163,9 +163,9 @@ TEST_F (TurntableTest, ClickingTheArmOrPivotTogglesBypassAsOneGestureEachWay)
     EXPECT_EQ (DeckTest::getPlain (bypass), 0.0f);
     EXPECT_TRUE (turntable->isRunning());
 
-    EXPECT_EQ (log.gesturesBegun, 2);
-    EXPECT_EQ (log.gesturesEnded, 2);
-    EXPECT_EQ (log.valueChanges, 2);
+    EXPECT_EQ (gestures.begins ("bypass"), 2);
+    EXPECT_EQ (gestures.ends ("bypass"), 2);
+    EXPECT_EQ (gestures.totalBegins(), 2);
 }
 
 TEST_F (TurntableTest, PlatterTurnsAtTheSpeedOfRpmAndPitch)
