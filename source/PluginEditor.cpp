@@ -48,9 +48,17 @@ SorvaneAudioProcessorEditor::ChoiceRow::ChoiceRow()
 
 //==============================================================================
 SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor& audioProcessor)
-    : AudioProcessorEditor (audioProcessor), processor (audioProcessor)
+    : AudioProcessorEditor (audioProcessor),
+      processor (audioProcessor),
+      turntable (*audioProcessor.apvts.getParameter ("bypass"), audioProcessor.apvts.getRawParameterValue ("ttRpm"),
+                 audioProcessor.apvts.getRawParameterValue ("ttPitch")),
+      statusLamp (audioProcessor.apvts.getRawParameterValue ("bypass")),
+      presetPlaque (audioProcessor.presetManager),
+      startStopKey (*audioProcessor.apvts.getParameter ("bypass")),
+      speedKeys (*audioProcessor.apvts.getParameter ("ttRpm"))
 {
-    // The record deck's members are constructed and configured here.
+    // The deck widgets set their own titles, tooltips and cursors and start from their
+    // parameters' values; the status lamp ignores the mouse and polls `bypass` by itself.
 
     setLookAndFeel (&lookAndFeel);
 
@@ -123,8 +131,14 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
     lowPassKnob.setTooltip ("Low Pass: turn down to roll off the highs (fully up = off)");
     wearKnob.setTooltip ("Ages the sound like an old record: narrower bandwidth, wow, flutter and surface crackle");
 
-    // The record deck's widgets are added here, above every pedal control, and the pitch fader
-    // is attached.
+    // The deck lies above every pedal control, and the status lamp above the turntable.
+    for (auto* deckWidget : std::initializer_list<juce::Component*> { &turntable, &statusLamp, &presetPlaque,
+                                                                      &startStopKey, &speedKeys, &pitchFader })
+        addAndMakeVisible (deckWidget);
+
+    // A double-click or an Alt-click returns the pitch to 0 %.
+    pitchAttachment = std::make_unique<SliderAttachment> (processor.apvts, "ttPitch", pitchFader.getFader());
+    pitchFader.getFader().setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
 
     setSize (editorWidth, editorHeight);
 }
@@ -424,6 +438,32 @@ void SorvaneAudioProcessorEditor::setModuleOn (Module& module, bool on)
 }
 
 //==============================================================================
+void SorvaneAudioProcessorEditor::layoutDeck (juce::Rectangle<int> deckArea)
+{
+    // The turntable reaches 12 px beyond the deck on three sides; its hit test lets everything
+    // but the tonearm through to what lies behind it.
+    turntable.setBounds (deckArea.getX() - 12, deckArea.getY(), deckArea.getWidth() + 24, deckArea.getHeight() + 12);
+
+    // The status lamp sits 40 px left of the tonearm pivot, which the turntable's own layout places.
+    const auto pivot = turntable.getPivot();
+    statusLamp.setBounds ((int) ((float) turntable.getX() + pivot.x - 40.0f) - 6,
+                          (int) ((float) turntable.getY() + pivot.y) - 6, 13, 13);
+
+    const juce::Rectangle<int> plaque (juce::roundToInt (headerArea.getX()) + 2,
+                                       juce::roundToInt (headerArea.getBottom()) + 26, 214, 50);
+    presetPlaque.setBounds (plaque);
+
+    const juce::Rectangle<int> startStop (plaque.getX(), plaque.getBottom() + 12, juce::jmin (plaque.getWidth(), 100),
+                                          28);
+    startStopKey.setBounds (startStop);
+    const auto keysX = startStop.getRight() + juce::jmin (14, plaque.getRight() - startStop.getRight());
+    speedKeys.setBounds (keysX, startStop.getY(), plaque.getRight() - keysX, startStop.getHeight());
+
+    constexpr int faderWidth = 62, faderHeight = 182;
+    pitchFader.setBounds (turntable.getRight() - 12 - faderWidth, turntable.getBottom() - 16 - faderHeight, faderWidth,
+                          faderHeight);
+}
+
 void SorvaneAudioProcessorEditor::resized()
 {
     const auto content = getLocalBounds().reduced (24);
@@ -441,8 +481,7 @@ void SorvaneAudioProcessorEditor::resized()
 
     const auto deckTop = headerStrip.getBottom() + 22;
     const auto deckArea = leftColumn.withY (deckTop).withBottom (juce::jmax (deckTop, content.getBottom() - 4));
-    // The record deck's widgets are placed inside deckArea here.
-    juce::ignoreUnused (deckArea);
+    layoutDeck (deckArea);
 
     // Pedal plate: four modules stacked, each a quarter of the inner height.
     auto inner = pedalArea.reduced (12.0f, 10.0f);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "DeckControls.h"
 #include "PedalControls.h"
 #include "PedalLookAndFeel.h"
+#include "PresetPlaque.h"
+#include "Turntable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -102,6 +105,7 @@ private:
 
     void layoutModule (Module& module, juce::Rectangle<float> block, std::initializer_list<juce::Component*> cells);
     void layoutMaster (juce::Rectangle<int> inner);
+    void layoutDeck (juce::Rectangle<int> deckArea);
     static void placeKnob (Knob& knob, juce::Rectangle<int> cell, int maxSide);
 
     void paintHeader (juce::Graphics& g);
@@ -127,8 +131,15 @@ private:
 
     Knob highPassKnob, lowPassKnob, toneKnob, wearKnob, volumeKnob;
 
-    // The record deck's members go here, in this order: turntable, status lamp, preset plaque,
-    // start/stop key, speed keys, pitch fader and the pitch fader's slider attachment.
+    // The record deck. The turntable's tonearm and the start/stop key both drive `bypass`; the
+    // speed keys and the pitch fader set `ttRpm` and `ttPitch`, which the platter follows.
+    Turntable turntable;
+    StatusLed statusLamp;
+    PresetPlaque presetPlaque;
+    StartStopButton startStopKey;
+    SpeedSelector speedKeys;
+    PitchFader pitchFader;
+    std::unique_ptr<SliderAttachment> pitchAttachment;
 
     juce::Rectangle<float> headerArea, pedalArea, masterArea;
     std::unique_ptr<juce::TextEditor> valueEditor;

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+/** The record deck's turntable: a gold record on a platter and a tonearm that is the bypass switch.
+    The arm resting on the record means the effects are on, resting on its post means bypassed; a
+    click on the arm (or its pivot) toggles `bypass`. The platter follows `ttRpm` and `ttPitch` and
+    runs a copy of the audio deck's motor model (0.6 s to spin up, 1.2 s to brake), so what the user
+    sees follows what they hear. Message thread only. */
+class Turntable : public juce::Component, private juce::Timer
+{
+public:
+    /** Platter speed of each `ttRpm` choice relative to 33⅓ rpm (the audio deck uses the same). */
+    static constexpr std::array<float, 3> speedRatios { 1.0f, 1.35f, 2.34f };
+
+    /** 33⅓ rpm in radians per second. */
+    static constexpr float nominalRadiansPerSecond = 3.4906585f;
+
+    static constexpr int frameIntervalMs = 16;
+
+    /** `rpm` and `pitch` point at the parameter tree's plain values of `ttRpm` and `ttPitch`. */
+    Turntable (juce::RangedAudioParameter& bypass, const std::atomic<float>* rpm, const std::atomic<float>* pitch);
+    ~Turntable() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    bool hitTest (int x, int y) override;
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+
+    /** One animation step of `seconds`: arm, motor, platter speed and angle, then the repaint.
+        Returns the area it repainted (empty when nothing changed on screen). The timer calls it
+        with the time since its previous tick. */
+    juce::Rectangle<int> advance (double seconds);
+
+    /** A gradient across the tonearm: from the arm point (−halfWidth, 0) to (halfWidth, 0) mapped
+        through `armTransform`, `edge` at both ends and `highlight` at 0.35. */
+    static juce::ColourGradient acrossArm (const juce::AffineTransform& armTransform, float halfWidth,
+                                           juce::Colour edge, juce::Colour highlight);
+
+    // Layout and animation state, for the editor's layout and for tests.
+    juce::Point<float> getPivot() const noexcept { return pivot; }
+    juce::Point<float> getCentre() const noexcept { return centre; }
+    juce::Point<float> getStylusTarget() const noexcept { return stylusTarget; }
+    float getRadius() const noexcept { return radius; }
+    float getArmLength() const noexcept { return armLength; }
+    float getArmOnAngle() const noexcept { return armOnAngle; }
+    float getArmRestAngle() const noexcept { return armRestAngle; }
+    float getArmAngle() const noexcept { return armAngle; }
+    float getMotorLevel() const noexcept { return motorLevel; }
+    float getSpeed() const noexcept { return speed; }
+    float getPlatterAngle() const noexcept { return platterAngle; }
+    bool isRunning() const noexcept { return running; }
+    bool isAnimating() const noexcept { return isTimerRunning(); }
+    const juce::Image& getRecordImage() const noexcept { return recordImage; }
+    const juce::Image& getLabelImage() const noexcept { return labelImage; }
+
+    /** The area repainted while only the platter turns: the label square plus a margin. */
+    juce::Rectangle<int> labelRepaintArea() const;
+
+    /** Rotation by `angle` about the pivot: maps arm coordinates (the arm runs from the pivot
+        along +y, the stylus at (−6, armLength)) into the component. */
+    juce::AffineTransform armTransform (float angle) const;
+
+private:
+    void timerCallback() override;
+    void bypassChanged (float value);
+    void startAnimation();
+    float targetSpeed() const;
+
+    static juce::Image renderRecord (int size);
+    static juce::Image renderLabel (int size);
+
+    void paintArm (juce::Graphics& g) const;
+
+    juce::ParameterAttachment attachment;
+    const std::atomic<float>* rpm;
+    const std::atomic<float>* pitch;
+
+    float speed = 1.0f;
+    bool running = true;
+    bool ready = false;
+    bool hovering = false;
+    bool armWasMoving = false;
+    float armAngle = 0.0f;
+    float armOnAngle = 0.0f;
+    float armRestAngle = -0.06f;
+    float armLength = 150.0f;
+    float motorLevel = 0.0f;
+    float platterAngle = 0.0f;
+    double lastTickMs = 0.0;
+    float radius = 150.0f;
+    juce::Point<float> centre;
+    juce::Point<float> pivot;
+    juce::Point<float> stylusTarget;
+    juce::Image recordImage;
+    juce::Image labelImage;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Turntable)
+};
