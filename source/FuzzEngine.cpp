@@ -2,7 +2,13 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -64,11 +70,17 @@ constexpr std::uint64_t lcgMultiplier = 0x5deece66dULL;
 constexpr std::uint64_t lcgIncrement = 11;
 constexpr std::uint64_t lcgMask = (std::uint64_t { 1 } << 48) - 1;
 
-/** What Random::nextFloat returns for the draw that left the generator at `seed`. */
-inline float uniformFromSeed (std::uint64_t seed) noexcept
+// The framework's float draw is bits 16 … 47 of the seed over 2^32, except that a value rounding up
+// to 1 is returned as 1 - ε. Those are the values from 2^32 - 128 up, and 2^32 - 512 is the one that
+// converts to 1 - ε exactly.
+constexpr std::uint32_t firstValueRoundingToOne = 0xffffff80u;
+constexpr std::uint32_t valueForOneMinusEpsilon = 0xfffffe00u;
+
+/** The draw that left the generator at `seed`, as a float in [0, 2^32): Random::nextFloat × 2^32. */
+inline float drawFromSeed (std::uint64_t seed) noexcept
 {
-    const auto value = static_cast<float> (static_cast<std::uint32_t> (seed >> 16)) / 4294967296.0f;
-    return value == 1.0f ? 1.0f - std::numeric_limits<float>::epsilon() : value;
+    const auto value = static_cast<std::uint32_t> (seed >> 16);
+    return static_cast<float> (value >= firstValueRoundingToOne ? valueForOneMinusEpsilon : value);
 }
 
 float onePoleCoefficient (double seconds, double rate)
@@ -76,341 +88,623 @@ float onePoleCoefficient (double seconds, double rate)
     return static_cast<float> (1.0 - std::exp (-1.0 / (seconds * rate)));
 }
 
-inline float lerp (float from, float to, float t) noexcept
+//==============================================================================
+// Four float lanes. Single values of the two channels sit in lanes 0 and 1 (left, right) with a
+// copy in lanes 2 and 3; the first two germanium stages share one vector, stage 1 in lanes 0 and 1,
+// stage 2 in lanes 2 and 3. GCC and Clang give real vector registers; elsewhere a plain struct does
+// the same lane by lane.
+
+#if defined(__GNUC__)
+using Quad = float __attribute__ ((vector_size (16)));
+using QuadMask = std::int32_t __attribute__ ((vector_size (16)));
+
+inline Quad quad (float a, float b, float c, float d) noexcept
 {
-    return from + t * (to - from);
+    return Quad { a, b, c, d };
+}
+inline QuadMask bitsOf (Quad v) noexcept
+{
+    return reinterpret_cast<QuadMask> (v);
+}
+inline Quad fromBits (QuadMask m) noexcept
+{
+    return reinterpret_cast<Quad> (m);
+}
+inline QuadMask mask (bool a, bool b, bool c, bool d) noexcept
+{
+    return QuadMask { -std::int32_t { a }, -std::int32_t { b }, -std::int32_t { c }, -std::int32_t { d } };
+}
+inline QuadMask greaterThan (Quad a, Quad b) noexcept
+{
+    return a > b;
+}
+inline QuadMask signOf (Quad v) noexcept
+{
+    return bitsOf (v) >> 31;
+}
+inline Quad clamp (Quad v, Quad lo, Quad hi) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_min_ps (_mm_max_ps (v, lo), hi);
+#else
+    v = v < lo ? lo : v;
+    return v > hi ? hi : v;
+#endif
+}
+/** [a0, a1, b0, b1] */
+inline Quad lowHalves (Quad a, Quad b) noexcept
+{
+    return __builtin_shufflevector (a, b, 0, 1, 4, 5);
+}
+/** [a2, a3, a2, a3] */
+inline Quad highHalf (Quad a) noexcept
+{
+    return __builtin_shufflevector (a, a, 2, 3, 2, 3);
+}
+#else
+struct Quad
+{
+    std::array<float, 4> lanes;
+    float operator[] (size_t i) const noexcept { return lanes[i]; }
+};
+struct QuadMask
+{
+    std::array<std::int32_t, 4> lanes;
+};
+
+template <typename Result, typename Operation>
+Result lanewise (Operation operation) noexcept
+{
+    Result r;
+    for (size_t i = 0; i < 4; ++i)
+        r.lanes[i] = operation (i);
+    return r;
+}
+
+inline Quad quad (float a, float b, float c, float d) noexcept
+{
+    return Quad { { a, b, c, d } };
+}
+inline Quad operator+ (Quad a, Quad b) noexcept
+{
+    return lanewise<Quad> ([&] (size_t i) { return a.lanes[i] + b.lanes[i]; });
+}
+inline Quad operator- (Quad a, Quad b) noexcept
+{
+    return lanewise<Quad> ([&] (size_t i) { return a.lanes[i] - b.lanes[i]; });
+}
+inline Quad operator- (Quad a) noexcept
+{
+    return lanewise<Quad> ([&] (size_t i) { return -a.lanes[i]; });
+}
+inline Quad operator* (Quad a, Quad b) noexcept
+{
+    return lanewise<Quad> ([&] (size_t i) { return a.lanes[i] * b.lanes[i]; });
+}
+inline Quad operator/ (Quad a, Quad b) noexcept
+{
+    return lanewise<Quad> ([&] (size_t i) { return a.lanes[i] / b.lanes[i]; });
+}
+inline QuadMask operator& (QuadMask a, QuadMask b) noexcept
+{
+    return lanewise<QuadMask> ([&] (size_t i) { return a.lanes[i] & b.lanes[i]; });
+}
+inline QuadMask operator& (QuadMask a, std::int32_t b) noexcept
+{
+    return lanewise<QuadMask> ([&] (size_t i) { return a.lanes[i] & b; });
+}
+inline QuadMask operator^ (QuadMask a, QuadMask b) noexcept
+{
+    return lanewise<QuadMask> ([&] (size_t i) { return a.lanes[i] ^ b.lanes[i]; });
+}
+inline QuadMask bitsOf (Quad v) noexcept
+{
+    QuadMask m;
+    std::memcpy (m.lanes.data(), v.lanes.data(), sizeof (m.lanes));
+    return m;
+}
+inline Quad fromBits (QuadMask m) noexcept
+{
+    Quad v;
+    std::memcpy (v.lanes.data(), m.lanes.data(), sizeof (v.lanes));
+    return v;
+}
+inline QuadMask mask (bool a, bool b, bool c, bool d) noexcept
+{
+    return QuadMask { { -std::int32_t { a }, -std::int32_t { b }, -std::int32_t { c }, -std::int32_t { d } } };
+}
+inline QuadMask greaterThan (Quad a, Quad b) noexcept
+{
+    return lanewise<QuadMask> ([&] (size_t i) { return a.lanes[i] > b.lanes[i] ? -1 : 0; });
+}
+inline QuadMask signOf (Quad v) noexcept
+{
+    return lanewise<QuadMask> ([&] (size_t i) { return std::signbit (v.lanes[i]) ? -1 : 0; });
+}
+inline Quad clamp (Quad v, Quad lo, Quad hi) noexcept
+{
+    return lanewise<Quad> ([&] (size_t i) { return juce::jlimit (lo.lanes[i], hi.lanes[i], v.lanes[i]); });
+}
+inline Quad lowHalves (Quad a, Quad b) noexcept
+{
+    return quad (a[0], a[1], b[0], b[1]);
+}
+inline Quad highHalf (Quad a) noexcept
+{
+    return quad (a[2], a[3], a[2], a[3]);
+}
+#endif
+
+inline Quad splat (float v) noexcept
+{
+    return quad (v, v, v, v);
+}
+inline Quad pair (float left, float right) noexcept
+{
+    return quad (left, right, left, right);
+}
+inline Quad absolute (Quad v) noexcept
+{
+    return fromBits (bitsOf (v) & 0x7fffffff);
+}
+
+/** One of two fixed values, picked lane by lane as b ^ (mask & (a ^ b)): exact, and no blend. */
+struct Choice
+{
+    Choice (Quad ifTrue, Quad ifFalse) noexcept
+        : whenFalse (bitsOf (ifFalse)), difference (bitsOf (ifTrue) ^ bitsOf (ifFalse))
+    {
+    }
+
+    Quad pick (QuadMask condition) const noexcept { return fromBits (whenFalse ^ (condition & difference)); }
+
+    QuadMask whenFalse, difference;
+};
+
+//==============================================================================
+/** tanh(x) / x as a function of z = x², for |x| ≤ 9: P(z) / Q(z), evaluated in Estrin's order (the
+    same terms as Horner's rule, in a shorter chain of dependent steps). `p` may carry a factor that
+    the caller wants applied to the result. */
+template <typename T>
+T tanhRatio (T z, const std::array<T, 5>& p, const std::array<T, 5>& q) noexcept
+{
+    const auto z2 = z * z;
+    const auto top = (p[0] + z * p[1]) + z2 * ((p[2] + z * p[3]) + z2 * p[4]);
+    const auto bottom = (q[0] + z * q[1]) + z2 * ((q[2] + z * q[3]) + z2 * q[4]);
+    return top / bottom;
 }
 
 //==============================================================================
-// The per-sample work is written once for a "lane" type: a float for one channel, or a small
-// vector that carries both channels side by side, so that the two channels' recursions (filters,
-// envelopes) overlap instead of waiting on each other.
-
-struct OneLane
+/** The fixed numbers of the per-sample loop as lane values. They are built from the engine's
+    `loopConstants` table, which the compiler cannot see through, so that inside the loop it reads
+    them from memory (no instruction of their own) instead of rebuilding each one from a scalar
+    (two instructions) whenever it runs short of registers. */
+struct LoopConstants
 {
-    using V = float;
-    static constexpr int count = 1;
+    explicit LoopConstants (const std::array<float, FuzzEngine::numLoopConstants>& table) noexcept
+    {
+        auto next = table.begin();
+        for (auto* group : { &tanhNumerator, &tanhDenominator })
+            for (auto& value : *group)
+                value = splat (*next++);
+        for (auto* value : { &inShare, &offsetShare, &octaveGain, &drawScale, &one, &hissDepth, &hissLevel, &wetGain,
+                             &clipLimit, &cubicCoefficient, &secondClipperGain, &siliconOutputGain })
+            *value = splat (*next++);
+        jassert (next == table.end());
+    }
 
-    static V splat (float v) noexcept { return v; }
-    static V gather (const float* values) noexcept { return values[0]; }
-    static void scatter (V v, float* values) noexcept { values[0] = v; }
-    static V abs (V v) noexcept { return std::abs (v); }
-    static V clamp (V v, float lo, float hi) noexcept { return v < lo ? lo : (v > hi ? hi : v); }
-    static V choose (bool condition, V a, V b) noexcept { return condition ? a : b; }
+    /** The table's contents, in the order read above. */
+    static std::array<float, FuzzEngine::numLoopConstants> values() noexcept
+    {
+        std::array<float, FuzzEngine::numLoopConstants> table {};
+        auto next = table.begin();
+        for (const auto* group : { &::tanhNumerator, &::tanhDenominator })
+            for (auto value : *group)
+                *next++ = value;
+        // With b = -0.3·env, the bias term in·(1 + 0.25·b) + 0.35·b is in + env·(-0.075·in - 0.105).
+        for (auto value : { biasPerEnvelope * biasGainShare, biasPerEnvelope * biasOffsetShare, ::octaveGain, 0x1p-31f,
+                            1.0f, ::hissDepth, ::hissLevel, ::wetGain, ::clipLimit, ::cubicCoefficient,
+                            ::secondClipperGain, ::siliconOutputGain })
+            *next++ = value;
+        return table;
+    }
+
+    std::array<Quad, 5> tanhNumerator, tanhDenominator;
+    Quad inShare, offsetShare, octaveGain, drawScale, one, hissDepth, hissLevel, wetGain, clipLimit, cubicCoefficient,
+        secondClipperGain, siliconOutputGain;
 };
 
-#if defined(__GNUC__)
-#define AMBREL_FUZZ_TWO_LANES 1
-
-struct TwoLanes
+//==============================================================================
+/** Moves per-channel fields between two channel states and lane values. */
+struct LaneIo
 {
-    // Four floats, of which lanes 0 and 1 carry left and right; lanes 2 and 3 idle at zero.
-    using V = float __attribute__ ((vector_size (16)));
-    using Mask = std::int32_t __attribute__ ((vector_size (16)));
-    static constexpr int count = 2;
+    using ChannelState = FuzzEngine::ChannelState;
 
-    static V splat (float v) noexcept { return V { v, v, v, v }; }
-    static V gather (const float* values) noexcept { return V { values[0], values[1], 0.0f, 0.0f }; }
-    static void scatter (V v, float* values) noexcept
+    /** [left, right, left, right] */
+    Quad get (float ChannelState::*field) const noexcept { return pair (left->*field, right->*field); }
+
+    /** [first of left, first of right, second of left, second of right] */
+    Quad get (float ChannelState::*first, float ChannelState::*second) const noexcept
     {
-        values[0] = v[0];
-        values[1] = v[1];
+        return quad (left->*first, right->*first, left->*second, right->*second);
     }
-    static V abs (V v) noexcept { return reinterpret_cast<V> (reinterpret_cast<Mask> (v) & 0x7fffffff); }
-    static V clamp (V v, float lo, float hi) noexcept
+
+    void put (float ChannelState::*field, Quad v) const noexcept
     {
-        const auto low = splat (lo), high = splat (hi);
-        v = v < low ? low : v;
-        return v > high ? high : v;
+        left->*field = v[0];
+        right->*field = v[1];
     }
-    static V choose (Mask condition, V a, V b) noexcept { return condition ? a : b; }
+
+    void put (float ChannelState::*first, float ChannelState::*second, Quad v) const noexcept
+    {
+        left->*first = v[0];
+        right->*first = v[1];
+        left->*second = v[2];
+        right->*second = v[3];
+    }
+
+    ChannelState* left;
+    ChannelState* right;
 };
-#endif
 
-template <typename Lanes>
-typename Lanes::V rationalTanh (typename Lanes::V x) noexcept
-{
-    x = Lanes::clamp (x, -tanhLimit, tanhLimit);
-    const auto z = x * x;
-    const auto& p = tanhNumerator;
-    const auto& q = tanhDenominator;
-    const auto numerator = p[0] + z * (p[1] + z * (p[2] + z * (p[3] + z * p[4])));
-    const auto denominator = q[0] + z * (q[1] + z * (q[2] + z * (q[3] + z * q[4])));
-    return x * numerator / denominator;
-}
-
-template <typename V>
+/** Both channels' copies of one of the biquads. */
 struct BiquadLanes
 {
-    std::array<V, 5> c;
-    V s1, s2;
+    using Field = FuzzEngine::Biquad FuzzEngine::ChannelState::*;
 
-    V process (V x) noexcept
+    BiquadLanes (const LaneIo& io, Field field) noexcept
+        : s1 (pair ((io.left->*field).s1, (io.right->*field).s1)),
+          s2 (pair ((io.left->*field).s2, (io.right->*field).s2))
+    {
+        for (size_t k = 0; k < c.size(); ++k)
+            c[k] = pair ((io.left->*field).coefficients[k], (io.right->*field).coefficients[k]);
+    }
+
+    void save (const LaneIo& io, Field field) const noexcept
+    {
+        (io.left->*field).s1 = s1[0];
+        (io.right->*field).s1 = s1[1];
+        (io.left->*field).s2 = s2[0];
+        (io.right->*field).s2 = s2[1];
+    }
+
+    Quad process (Quad x) noexcept
     {
         const auto y = c[0] * x + s1;
         s1 = c[1] * x - c[3] * y + s2;
         s2 = c[2] * x - c[4] * y;
         return y;
     }
+
+    std::array<Quad, 5> c;
+    Quad s1, s2;
 };
 
-template <typename Lanes>
-class FuzzKernel
+/** Germanium stages: a soft clipper biased by its own envelope, harder on negative input. One
+    object runs one stage on both channels, or two stages side by side. */
+struct GermaniumStages
 {
-public:
-    using V = typename Lanes::V;
     using ChannelState = FuzzEngine::ChannelState;
-    using Controls = FuzzEngine::Controls;
 
-    explicit FuzzKernel (ChannelState* const* laneStates) noexcept : states (laneStates)
+    struct Fields
     {
-        env1 = load (&ChannelState::env1);
-        env2 = load (&ChannelState::env2);
-        env3 = load (&ChannelState::env3);
-        attack1 = load (&ChannelState::attack1);
-        attack2 = load (&ChannelState::attack2);
-        attack3 = load (&ChannelState::attack3);
-        release1 = load (&ChannelState::release1);
-        release2 = load (&ChannelState::release2);
-        release3 = load (&ChannelState::release3);
+        float ChannelState::*env;
+        float ChannelState::*attack;
+        float ChannelState::*release;
+        float ChannelState::*posGain;
+        float ChannelState::*negGain;
+        float outputScale;
+    };
 
-        // tanh(g·u) / g × G as tanh(g·u) × (G / g): one select and no division per stage.
-        posGain1 = load (&ChannelState::posGain1);
-        negGain1 = load (&ChannelState::negGain1);
-        posGain2 = load (&ChannelState::posGain2);
-        negGain2 = load (&ChannelState::negGain2);
-        posGain3 = load (&ChannelState::posGain3);
-        negGain3 = load (&ChannelState::negGain3);
-        posScale1 = stageOutputScale[0] / posGain1;
-        negScale1 = stageOutputScale[0] / negGain1;
-        posScale2 = stageOutputScale[1] / posGain2;
-        negScale2 = stageOutputScale[1] / negGain2;
-        posScale3 = stageOutputScale[2] / posGain3;
-        negScale3 = stageOutputScale[2] / negGain3;
-
-        hpAlpha = load (&ChannelState::hpAlpha);
-        hpPrevIn = load (&ChannelState::hpPrevIn);
-        hpOut = load (&ChannelState::hpOut);
-        biasIn = load (&ChannelState::biasIn);
-        biasMid = load (&ChannelState::biasMid);
-        dcCoeff = load (&ChannelState::dcCoeff);
-        dcPrevIn = load (&ChannelState::dcPrevIn);
-        dcOut = load (&ChannelState::dcOut);
-        toneS1 = load (&ChannelState::toneS1);
-        toneS2 = load (&ChannelState::toneS2);
-        octaveEnv = load (&ChannelState::octaveEnv);
-        loadBiquad (presence, &ChannelState::presence);
-        loadBiquad (inputHighPass, &ChannelState::inputHighPass);
+    GermaniumStages (const LaneIo& io, const Fields& a, const Fields& b, const LoopConstants& constants) noexcept
+        : env (io.get (a.env, b.env)),
+          coefficient (io.get (a.attack, b.attack), io.get (a.release, b.release)),
+          gainSquared (io.get (a.negGain, b.negGain) * io.get (a.negGain, b.negGain),
+                       io.get (a.posGain, b.posGain) * io.get (a.posGain, b.posGain)),
+          lowest (splat (-tanhLimit) / io.get (a.negGain, b.negGain)),
+          highest (splat (tanhLimit) / io.get (a.posGain, b.posGain)),
+          k (constants)
+    {
+        const auto scale = quad (a.outputScale, a.outputScale, b.outputScale, b.outputScale);
+        for (size_t i = 0; i < numerator.size(); ++i)
+            numerator[i] = k.tanhNumerator[i] * scale;
     }
 
-    void store() noexcept
+    Quad process (Quad in) noexcept
     {
-        save (&ChannelState::env1, env1);
-        save (&ChannelState::env2, env2);
-        save (&ChannelState::env3, env3);
-        save (&ChannelState::hpPrevIn, hpPrevIn);
-        save (&ChannelState::hpOut, hpOut);
-        save (&ChannelState::dcPrevIn, dcPrevIn);
-        save (&ChannelState::dcOut, dcOut);
-        save (&ChannelState::toneS1, toneS1);
-        save (&ChannelState::toneS2, toneS2);
-        save (&ChannelState::octaveEnv, octaveEnv);
-        saveBiquad (&ChannelState::presence, presence);
-        saveBiquad (&ChannelState::inputHighPass, inputHighPass);
+        const auto level = absolute (in);
+        env = env + (level - env) * coefficient.pick (greaterThan (level, env));
+        return shape (in);
     }
 
-    /** One draw sequence per lane, each exactly as juce::Random would produce it. */
-    std::array<std::uint64_t, Lanes::count> seeds {};
-
-    void run (float* const* samples, int numSamples, const Controls& start, const Controls& end, float rate,
-              float octavePole, float toneCeiling) noexcept
+    /** The same, where only the lanes set in `active` take the sample (the envelope of the
+        others stays). */
+    Quad process (Quad in, QuadMask active) noexcept
     {
-        const auto n = static_cast<float> (numSamples);
-
-        for (int first = 0; first < numSamples; first += toneUpdateInterval)
-        {
-            // The tone filter's coefficients follow the tone control every 16 samples.
-            const auto tone = lerp (start.tone, end.tone, static_cast<float> (first) / n);
-            const auto fc = juce::jmin (toneCeiling, toneLowestHz * std::pow (toneSpan, tone));
-            const auto gScalar = std::tan (juce::MathConstants<float>::pi * fc / rate);
-            const auto g = Lanes::splat (gScalar);
-            const auto h = Lanes::splat (1.0f / (1.0f + sqrtTwo * gScalar + gScalar * gScalar));
-            const auto gPlusRoot2 = Lanes::splat (gScalar + sqrtTwo);
-
-            const auto last = juce::jmin (first + toneUpdateInterval, numSamples);
-            for (int m = first; m < last; ++m)
-            {
-                const auto t = static_cast<float> (m) / n;
-                const auto drive = lerp (start.drive, end.drive, t);
-                const auto type = lerp (start.type, end.type, t);
-                const auto wet = lerp (start.wet, end.wet, t);
-                const auto octave = lerp (start.octave, end.octave, t);
-
-                const auto x = read (samples, m);
-                const auto out = processSample (x, drive, type, wet, octave, octavePole, g, h, gPlusRoot2);
-                write (samples, m, out);
-            }
-        }
+        const auto level = absolute (in);
+        const Choice update (env + (level - env) * coefficient.pick (greaterThan (level, env)), env);
+        env = update.pick (active);
+        return shape (in);
     }
+
+    Quad env;
 
 private:
-    V processSample (V x, float drive, float type, float wet, float octave, float octavePole, V g, V h,
-                     V gPlusRoot2) noexcept
+    Quad shape (Quad in) const noexcept
     {
-        auto s = inputHighPass.process (x);
+        // The bias: in·(1 + 0.25·b) + 0.35·b with b = -0.3·env, as in + env·(-0.075·in - 0.105).
+        const auto u = in + env * (k.inShare * in + k.offsetShare);
 
-        // Octave up: the full-wave rectified signal minus its own 40 Hz average.
-        const auto a = Lanes::abs (s);
-        octaveEnv = a + (octaveEnv - a) * octavePole;
-        if (octave > 0.0f)
-            s = s + octave * (octaveGain * (a - octaveEnv) - s);
-
-        auto germanium = Lanes::splat (0.0f);
-        if (type < 1.0f)
-        {
-            auto u = s * (germaniumDriveGain * drive * drive + germaniumBaseGain);
-            u = stage (u, env1, attack1, release1, posGain1, negGain1, posScale1, negScale1);
-            u = stage (u, env2, attack2, release2, posGain2, negGain2, posScale2, negScale2);
-            u = stage (u, env3, attack3, release3, posGain3, negGain3, posScale3, negScale3);
-            germanium = u + (2.0f * nextUniform() - 1.0f) * hissDepth * hissLevel;
-        }
-
-        auto silicon = Lanes::splat (0.0f);
-        if (type > 0.0f)
-        {
-            hpOut = hpAlpha * (hpOut + s - hpPrevIn);
-            hpPrevIn = s;
-            auto v = Lanes::clamp (hpOut * (siliconDriveGain * drive * drive + siliconBaseGain) + biasIn, -clipLimit,
-                                   clipLimit);
-            v = Lanes::clamp (cubic (v) * secondClipperGain + biasMid, -clipLimit, clipLimit);
-            silicon = cubic (v) * siliconOutputGain;
-        }
-
-        const auto mixed = germanium + type * (silicon - germanium);
-
-        dcOut = mixed - dcPrevIn + dcCoeff * dcOut;
-        dcPrevIn = mixed;
-
-        const auto p = presence.process (dcOut);
-
-        // Tone: topology-preserving state-variable low-pass, damping √2.
-        const auto hp = (p - gPlusRoot2 * toneS1 - toneS2) * h;
-        const auto bp = g * hp + toneS1;
-        const auto lp = g * bp + toneS2;
-        toneS1 = g * hp + bp;
-        toneS2 = g * bp + lp;
-
-        return x + wet * (wetGain * lp - x);
+        // tanh(g·u) / g × G = G·u · (tanh(x) / x) at x = g·u, with g picked by the sign of u (G sits
+        // in the numerator); u is limited to where |g·u| ≤ 9, beyond which tanh is 1 to float
+        // precision.
+        const auto gain2 = gainSquared.pick (signOf (u));
+        const auto limited = clamp (u, lowest, highest);
+        return limited * tanhRatio (limited * limited * gain2, numerator, k.tanhDenominator);
     }
 
-    /** One germanium stage: a soft clipper biased by its own envelope, harder on negative input. */
-    static V stage (V in, V& env, V attack, V release, V posGain, V negGain, V posScale, V negScale) noexcept
+    const Choice coefficient, gainSquared;
+    const Quad lowest, highest;
+    const LoopConstants& k;
+    std::array<Quad, 5> numerator;
+};
+
+inline Quad cubicClip (Quad v, const LoopConstants& k) noexcept
+{
+    return v - k.cubicCoefficient * v * v * v;
+}
+
+//==============================================================================
+/** The five controls at one sample: interpolated across the block as start + m/N × (end - start). */
+struct ControlRamp
+{
+    ControlRamp (const FuzzEngine::Controls& start, const FuzzEngine::Controls& end, int numSamples) noexcept
+        : from (start),
+          delta { end.drive - start.drive, end.type - start.type, end.wet - start.wet, end.tone - start.tone,
+                  end.octave - start.octave },
+          length (static_cast<float> (numSamples))
     {
-        const auto level = Lanes::abs (in);
-        env = env + (level - env) * Lanes::choose (level > env, attack, release);
-        const auto bias = biasPerEnvelope * env;
-        const auto u = in * (1.0f + biasGainShare * bias) + biasOffsetShare * bias;
-        const auto negative = u < 0.0f;
-        return rationalTanh<Lanes> (Lanes::choose (negative, negGain, posGain) * u)
-               * Lanes::choose (negative, negScale, posScale);
     }
 
-    static V cubic (V v) noexcept { return v - cubicCoefficient * v * v * v; }
-
-    V nextUniform() noexcept
+    bool moves() const noexcept
     {
-        std::array<float, Lanes::count> values;
-        for (size_t lane = 0; lane < seeds.size(); ++lane)
-        {
-            seeds[lane] = (seeds[lane] * lcgMultiplier + lcgIncrement) & lcgMask;
-            values[lane] = uniformFromSeed (seeds[lane]);
-        }
-        return Lanes::gather (values.data());
+        return delta.drive != 0.0f || delta.type != 0.0f || delta.wet != 0.0f || delta.octave != 0.0f;
     }
 
-    static V read (float* const* samples, int m) noexcept
+    float t (int m) const noexcept { return static_cast<float> (m) / length; }
+    float type (int m) const noexcept { return from.type + t (m) * delta.type; }
+    float tone (int m) const noexcept { return from.tone + t (m) * delta.tone; }
+
+    FuzzEngine::Controls at (int m) const noexcept
     {
-        std::array<float, Lanes::count> values;
-        for (size_t lane = 0; lane < values.size(); ++lane)
-            values[lane] = samples[lane][m];
-        return Lanes::gather (values.data());
+        const auto position = t (m);
+        FuzzEngine::Controls c;
+        c.drive = from.drive + position * delta.drive;
+        c.type = from.type + position * delta.type;
+        c.wet = from.wet + position * delta.wet;
+        c.tone = from.tone + position * delta.tone;
+        c.octave = from.octave + position * delta.octave;
+        return c;
     }
 
-    static void write (float* const* samples, int m, V v) noexcept
+    FuzzEngine::Controls from, delta;
+    float length;
+};
+
+/** The controls as the per-sample code uses them. */
+struct SampleControls
+{
+    explicit SampleControls (const FuzzEngine::Controls& c) noexcept
+        : germanium (c.type < 1.0f),
+          silicon (c.type > 0.0f),
+          octaveOn (c.octave > 0.0f),
+          germaniumGain (splat (germaniumDriveGain * c.drive * c.drive + germaniumBaseGain)),
+          siliconGain (splat (siliconDriveGain * c.drive * c.drive + siliconBaseGain)),
+          type (splat (c.type)),
+          wet (splat (c.wet)),
+          octave (splat (c.octave))
     {
-        std::array<float, Lanes::count> values;
-        Lanes::scatter (v, values.data());
-        for (size_t lane = 0; lane < values.size(); ++lane)
-            samples[lane][m] = values[lane];
     }
 
-    V load (float ChannelState::*field) const noexcept
-    {
-        std::array<float, Lanes::count> values;
-        for (size_t lane = 0; lane < values.size(); ++lane)
-            values[lane] = states[lane]->*field;
-        return Lanes::gather (values.data());
-    }
-
-    void save (float ChannelState::*field, V v) noexcept
-    {
-        std::array<float, Lanes::count> values;
-        Lanes::scatter (v, values.data());
-        for (size_t lane = 0; lane < values.size(); ++lane)
-            states[lane]->*field = values[lane];
-    }
-
-    void loadBiquad (BiquadLanes<V>& lanes, FuzzEngine::Biquad ChannelState::*field) const noexcept
-    {
-        std::array<float, Lanes::count> values;
-        for (size_t k = 0; k < lanes.c.size(); ++k)
-        {
-            for (size_t lane = 0; lane < values.size(); ++lane)
-                values[lane] = (states[lane]->*field).coefficients[k];
-            lanes.c[k] = Lanes::gather (values.data());
-        }
-        for (size_t lane = 0; lane < values.size(); ++lane)
-            values[lane] = (states[lane]->*field).s1;
-        lanes.s1 = Lanes::gather (values.data());
-        for (size_t lane = 0; lane < values.size(); ++lane)
-            values[lane] = (states[lane]->*field).s2;
-        lanes.s2 = Lanes::gather (values.data());
-    }
-
-    void saveBiquad (FuzzEngine::Biquad ChannelState::*field, const BiquadLanes<V>& lanes) noexcept
-    {
-        std::array<float, Lanes::count> first, second;
-        Lanes::scatter (lanes.s1, first.data());
-        Lanes::scatter (lanes.s2, second.data());
-        for (size_t lane = 0; lane < first.size(); ++lane)
-        {
-            (states[lane]->*field).s1 = first[lane];
-            (states[lane]->*field).s2 = second[lane];
-        }
-    }
-
-    ChannelState* const* states;
-    V env1, env2, env3, attack1, attack2, attack3, release1, release2, release3;
-    V posGain1, negGain1, posGain2, negGain2, posGain3, negGain3;
-    V posScale1, negScale1, posScale2, negScale2, posScale3, negScale3;
-    V hpAlpha, hpPrevIn, hpOut, biasIn, biasMid, dcCoeff, dcPrevIn, dcOut, toneS1, toneS2, octaveEnv;
-    BiquadLanes<V> presence, inputHighPass;
+    bool germanium, silicon, octaveOn;
+    Quad germaniumGain, siliconGain, type, wet, octave;
 };
 
 /** How many samples of the block run the germanium branch (and so draw hiss), per channel. */
-std::uint64_t countGermaniumSamples (const FuzzEngine::Controls& start, const FuzzEngine::Controls& end,
-                                     int numSamples) noexcept
+std::uint64_t countGermaniumSamples (const ControlRamp& ramp, int numSamples) noexcept
 {
-    if (start.type == end.type)
-        return start.type < 1.0f ? static_cast<std::uint64_t> (numSamples) : 0;
+    if (ramp.delta.type == 0.0f)
+        return ramp.from.type < 1.0f ? static_cast<std::uint64_t> (numSamples) : 0;
 
     // Mid-crossfade: the same test on the same interpolated value as the processing loop.
-    const auto n = static_cast<float> (numSamples);
     std::uint64_t count = 0;
     for (int m = 0; m < numSamples; ++m)
-        if (lerp (start.type, end.type, static_cast<float> (m) / n) < 1.0f)
+        if (ramp.type (m) < 1.0f)
             ++count;
     return count;
+}
+
+//==============================================================================
+/** The fuzz over one block, both channels side by side (a mono block runs its channel twice and
+    keeps one).
+
+    The germanium stages run as a pipeline: in the step that takes sample m in, stage 1 works on
+    sample m and stage 2 on sample m - 1 (sharing one vector), and stage 3, with everything after
+    the character mix, on sample m - 2. Every stage still sees its own input in order, so the
+    result is that of running the samples one by one, but the long chains of dependent operations
+    in a step no longer wait on one another.
+
+    Everything the loop touches lives in local variables, so that the stores into the audio buffer
+    cannot be taken to alias it. When no control moves during the block (the usual case), the
+    controls are worked out once. */
+template <bool controlsMove>
+void runFuzz (const LaneIo io, float* const left, float* const right, int numSamples, const ControlRamp ramp,
+              float rate, float octavePole, float toneCeiling, std::uint64_t* laneSeeds,
+              const std::array<float, FuzzEngine::numLoopConstants>& constantTable) noexcept
+{
+    using ChannelState = FuzzEngine::ChannelState;
+    const LoopConstants k (constantTable);
+
+    std::array<std::uint64_t, 2> seeds { laneSeeds[0], laneSeeds[1] };
+
+    BiquadLanes inputHighPass (io, &ChannelState::inputHighPass), presence (io, &ChannelState::presence);
+    const GermaniumStages::Fields first { &ChannelState::env1,     &ChannelState::attack1,  &ChannelState::release1,
+                                          &ChannelState::posGain1, &ChannelState::negGain1, stageOutputScale[0] };
+    const GermaniumStages::Fields second { &ChannelState::env2,     &ChannelState::attack2,  &ChannelState::release2,
+                                           &ChannelState::posGain2, &ChannelState::negGain2, stageOutputScale[1] };
+    const GermaniumStages::Fields third { &ChannelState::env3,     &ChannelState::attack3,  &ChannelState::release3,
+                                          &ChannelState::posGain3, &ChannelState::negGain3, stageOutputScale[2] };
+    GermaniumStages stages12 (io, first, second, k), stage3 (io, third, third, k);
+
+    const auto hpAlpha = io.get (&ChannelState::hpAlpha), biasIn = io.get (&ChannelState::biasIn);
+    const auto biasMid = io.get (&ChannelState::biasMid), dcCoeff = io.get (&ChannelState::dcCoeff);
+    auto hpPrevIn = io.get (&ChannelState::hpPrevIn), hpOut = io.get (&ChannelState::hpOut);
+    auto dcPrevIn = io.get (&ChannelState::dcPrevIn), dcOut = io.get (&ChannelState::dcOut);
+    auto toneS1 = io.get (&ChannelState::toneS1), toneS2 = io.get (&ChannelState::toneS2);
+    auto octaveEnv = io.get (&ChannelState::octaveEnv);
+
+    const SampleControls steady (ramp.from);
+    const auto controlsAt = [&] (int m) -> decltype (auto)
+    {
+        if constexpr (controlsMove)
+            return SampleControls (ramp.at (m));
+        else
+            return (steady);
+    };
+    const auto germaniumAt = [&] (int m) { return controlsMove ? ramp.type (m) < 1.0f : steady.germanium; };
+
+    // Between the steps of the pipeline: the previous output of stages 1 and 2, and the clean
+    // input and silicon result of the two samples before the current one.
+    Quad stages12Out = splat (0.0f);
+    Quad x1 = splat (0.0f), x2 = splat (0.0f), silicon1 = splat (0.0f), silicon2 = splat (0.0f);
+    Quad g = splat (0.0f), h = splat (0.0f), gPlusRoot2 = splat (0.0f);
+
+    // Step m takes sample m in (while there is one) and finishes sample m - 2 (once there is one),
+    // which step m - 2 has read long before. The flags are compile-time constants where they can be,
+    // so that the steady middle of the block tests nothing.
+    const auto step = [&] (int m, auto takesSample, auto finishesSample)
+    {
+        // Sample m: input high-pass, octave, silicon branch; stage 1 input.
+        auto x = splat (0.0f), silicon = splat (0.0f), stage1In = splat (0.0f);
+        if (takesSample)
+        {
+            const auto& c = controlsAt (m);
+            x = pair (left[m], right[m]);
+            auto s = inputHighPass.process (x);
+
+            // Octave up: the full-wave rectified signal minus its own 40 Hz average.
+            const auto a = absolute (s);
+            octaveEnv = a + (octaveEnv - a) * splat (octavePole);
+            if (c.octaveOn)
+                s = s + c.octave * (k.octaveGain * (a - octaveEnv) - s);
+
+            stage1In = s * c.germaniumGain;
+
+            if (c.silicon)
+            {
+                hpOut = hpAlpha * (hpOut + s - hpPrevIn);
+                hpPrevIn = s;
+                auto v = clamp (hpOut * c.siliconGain + biasIn, -k.clipLimit, k.clipLimit);
+                v = clamp (cubicClip (v, k) * k.secondClipperGain + biasMid, -k.clipLimit, k.clipLimit);
+                silicon = cubicClip (v, k) * k.siliconOutputGain;
+            }
+        }
+
+        // Stage 1 on sample m, stage 2 on sample m - 1, both from what the last step left.
+        const auto stage3In = highHalf (stages12Out);
+        const auto firstRuns = takesSample && germaniumAt (m);
+        const auto secondRuns = m >= 1 && m <= numSamples && germaniumAt (m - 1);
+        if (firstRuns && secondRuns)
+            stages12Out = stages12.process (lowHalves (stage1In, stages12Out));
+        else if (firstRuns || secondRuns)
+            stages12Out = stages12.process (lowHalves (stage1In, stages12Out),
+                                            mask (firstRuns, firstRuns, secondRuns, secondRuns));
+
+        // Sample m - 2: stage 3 and hiss, character mix, DC blocker, presence, tone, crossfade.
+        if (finishesSample)
+        {
+            const auto i = m - 2;
+            const auto& c = controlsAt (i);
+
+            if (i % toneUpdateInterval == 0)
+            {
+                // The tone filter's coefficients follow the tone control every 16 samples.
+                const auto fc = juce::jmin (toneCeiling, toneLowestHz * std::pow (toneSpan, ramp.tone (i)));
+                const auto gScalar = std::tan (juce::MathConstants<float>::pi * fc / rate);
+                g = splat (gScalar);
+                h = splat (1.0f / (1.0f + sqrtTwo * gScalar + gScalar * gScalar));
+                gPlusRoot2 = splat (gScalar + sqrtTwo);
+            }
+
+            auto germanium = splat (0.0f);
+            if (c.germanium)
+            {
+                // Hiss: 2r - 1 with r = draw / 2^32, so draw × 2^-31 - 1, exactly.
+                for (auto& seed : seeds)
+                    seed = (seed * lcgMultiplier + lcgIncrement) & lcgMask;
+                const auto r2 = pair (drawFromSeed (seeds[0]), drawFromSeed (seeds[1])) * k.drawScale;
+                germanium = stage3.process (stage3In) + (r2 - k.one) * k.hissDepth * k.hissLevel;
+            }
+
+            // Pure germanium or pure silicon needs no mix: g + 0·(0 - g) and 0 + 1·(s - 0) are g and s.
+            const auto mixed =
+                ! c.silicon ? germanium : (! c.germanium ? silicon2 : germanium + c.type * (silicon2 - germanium));
+
+            dcOut = mixed - dcPrevIn + dcCoeff * dcOut;
+            dcPrevIn = mixed;
+
+            const auto p = presence.process (dcOut);
+
+            // Tone: topology-preserving state-variable low-pass, damping √2.
+            const auto hp = (p - gPlusRoot2 * toneS1 - toneS2) * h;
+            const auto bp = g * hp + toneS1;
+            const auto lp = g * bp + toneS2;
+            toneS1 = g * hp + bp;
+            toneS2 = g * bp + lp;
+
+            const auto out = x2 + c.wet * (k.wetGain * lp - x2);
+
+            // Right first: for a mono block both pointers are the same channel, and left is kept.
+            right[i] = out[1];
+            left[i] = out[0];
+        }
+
+        x2 = x1;
+        x1 = x;
+        silicon2 = silicon1;
+        silicon1 = silicon;
+    };
+
+    constexpr std::true_type yes;
+    constexpr std::false_type no;
+    if (numSamples >= 2)
+    {
+        for (int m = 0; m < 2; ++m)
+            step (m, yes, no); // fill
+        for (int m = 2; m < numSamples; ++m)
+            step (m, yes, yes);
+        for (int m = numSamples; m < numSamples + 2; ++m)
+            step (m, no, yes); // drain
+    }
+    else
+    {
+        for (int m = 0; m < numSamples + 2; ++m)
+            step (m, m < numSamples, m >= 2);
+    }
+
+    inputHighPass.save (io, &ChannelState::inputHighPass);
+    presence.save (io, &ChannelState::presence);
+    io.put (&ChannelState::env1, &ChannelState::env2, stages12.env);
+    io.put (&ChannelState::env3, stage3.env);
+    io.put (&ChannelState::hpPrevIn, hpPrevIn);
+    io.put (&ChannelState::hpOut, hpOut);
+    io.put (&ChannelState::dcPrevIn, dcPrevIn);
+    io.put (&ChannelState::dcOut, dcOut);
+    io.put (&ChannelState::toneS1, toneS1);
+    io.put (&ChannelState::toneS2, toneS2);
+    io.put (&ChannelState::octaveEnv, octaveEnv);
+    laneSeeds[0] = seeds[0];
+    laneSeeds[1] = seeds[1];
 }
 } // namespace
 
@@ -435,7 +729,8 @@ double FuzzEngine::Biquad::getMagnitudeForFrequency (double frequency, double sa
 
 float FuzzEngine::fastTanh (float x) noexcept
 {
-    return rationalTanh<OneLane> (x);
+    x = juce::jlimit (-tanhLimit, tanhLimit, x);
+    return x * tanhRatio (x * x, tanhNumerator, tanhDenominator);
 }
 
 std::int64_t FuzzEngine::seedAfter (std::int64_t seed, std::uint64_t draws) noexcept
@@ -457,6 +752,8 @@ std::int64_t FuzzEngine::seedAfter (std::int64_t seed, std::uint64_t draws) noex
 }
 
 //==============================================================================
+FuzzEngine::FuzzEngine() : loopConstants (LoopConstants::values()) {}
+
 void FuzzEngine::prepare (double newOversampledRate)
 {
     oversampledRate = newOversampledRate;
@@ -527,43 +824,32 @@ void FuzzEngine::process (juce::dsp::AudioBlock<float> oversampledBlock, const C
 
     const auto numChannels = juce::jmin (channels.size(), oversampledBlock.getNumChannels());
     const auto numSamples = static_cast<int> (oversampledBlock.getNumSamples());
-    const auto rate = static_cast<float> (oversampledRate);
-
-    // Each channel's germanium samples draw the hiss in turn: all of the left channel's block,
-    // then all of the right one's.
-    const auto drawsPerChannel = countGermaniumSamples (start, end, numSamples);
-    auto seed = noise.getSeed();
-
-#if AMBREL_FUZZ_TWO_LANES
-    if (numChannels == 2)
-    {
-        ChannelState* const states[] { &channels[0], &channels[1] };
-        float* const samples[] { oversampledBlock.getChannelPointer (0), oversampledBlock.getChannelPointer (1) };
-
-        FuzzKernel<TwoLanes> kernel (states);
-        kernel.seeds = { static_cast<std::uint64_t> (seed),
-                         static_cast<std::uint64_t> (seedAfter (seed, drawsPerChannel)) };
-        kernel.run (samples, numSamples, start, end, rate, octaveFollowerPole, toneCeilingHz);
-        kernel.store();
-
-        if (drawsPerChannel > 0)
-            noise.setSeed (static_cast<std::int64_t> (kernel.seeds[1]));
+    if (numChannels == 0 || numSamples == 0)
         return;
-    }
-#endif
+    const ControlRamp ramp (start, end, numSamples);
 
-    for (size_t c = 0; c < numChannels; ++c)
-    {
-        ChannelState* const states[] { &channels[c] };
-        float* const samples[] { oversampledBlock.getChannelPointer (c) };
+    // Each channel's germanium samples draw the hiss in turn: all of the left channel's block, then
+    // all of the right one's. The right channel starts where the left one will have left off.
+    const auto drawsPerChannel = countGermaniumSamples (ramp, numSamples);
+    const auto seed = noise.getSeed();
+    std::uint64_t seeds[] { static_cast<std::uint64_t> (seed),
+                            static_cast<std::uint64_t> (seedAfter (seed, drawsPerChannel)) };
 
-        FuzzKernel<OneLane> kernel (states);
-        kernel.seeds = { static_cast<std::uint64_t> (seed) };
-        kernel.run (samples, numSamples, start, end, rate, octaveFollowerPole, toneCeilingHz);
-        kernel.store();
-        seed = static_cast<std::int64_t> (kernel.seeds[0]);
-    }
+    // A mono block runs its channel in both lanes; the second lane works on a scratch copy of the
+    // state and its results are dropped.
+    auto spare = channels[0];
+    const auto stereo = numChannels > 1;
+    const LaneIo io { &channels[0], stereo ? &channels[1] : &spare };
+    auto* const left = oversampledBlock.getChannelPointer (0);
+    auto* const right = stereo ? oversampledBlock.getChannelPointer (1) : left;
+
+    if (ramp.moves())
+        runFuzz<true> (io, left, right, numSamples, ramp, static_cast<float> (oversampledRate), octaveFollowerPole,
+                       toneCeilingHz, seeds, loopConstants);
+    else
+        runFuzz<false> (io, left, right, numSamples, ramp, static_cast<float> (oversampledRate), octaveFollowerPole,
+                        toneCeilingHz, seeds, loopConstants);
 
     if (drawsPerChannel > 0)
-        noise.setSeed (seed);
+        noise.setSeed (static_cast<std::int64_t> (stereo ? seeds[1] : seeds[0]));
 }

@@ -68,6 +68,8 @@ public:
         Biquad inputHighPass;
     };
 
+    FuzzEngine();
+
     /** Computes every coefficient for the oversampled rate, then resets. */
     void prepare (double newOversampledRate);
 
@@ -93,6 +95,12 @@ public:
 private:
     void clearChannelState() noexcept;
 
+public:
+    static constexpr size_t numLoopConstants = 22;
+
+private:
+    /** The fixed numbers the per-sample loop uses, kept as data (see the kernel). */
+    std::array<float, numLoopConstants> loopConstants;
     float octaveFollowerPole = 0.0f;
     float toneCeilingHz = 0.0f;
     bool stateDirty = false; // an active block has run since the state was last cleared
