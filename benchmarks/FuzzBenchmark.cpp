@@ -1,5 +1,6 @@
-// The fuzz stage on its own (4x upsampling, the fuzz, downsampling) and the whole processBlock with
-// only the fuzz switched on, at 48 kHz stereo in 512-sample blocks.
+// The fuzz at 48 kHz stereo in 512-sample blocks: the stage on its own (4x upsampling, the fuzz,
+// downsampling), its per-sample work alone on already oversampled blocks, and the whole processBlock
+// with only the fuzz switched on.
 
 #include "ChainBenchmark.h"
 #include "FuzzEngine.h"
@@ -60,6 +61,7 @@ void runStage (benchmark::State& state, const FuzzEngine::Controls* controls)
 
     for (auto _ : state)
     {
+        juce::ScopedNoDenormals noDenormals; // as processBlock runs it
         source.fill (buffer);
         juce::dsp::AudioBlock<float> block (buffer);
         auto oversampled = fuzz.oversampler->processSamplesUp (block);
@@ -82,6 +84,34 @@ FuzzEngine::Controls typical (float type, float octave)
     controls.tone = 0.5f;
     controls.octave = octave;
     return controls;
+}
+
+/** The per-sample work alone, on blocks already at the oversampled rate (4 × 512 samples). */
+void runKernel (benchmark::State& state, const FuzzEngine::Controls& controls)
+{
+    FuzzEngine fuzz;
+    fuzz.prepare (4.0 * sampleRate);
+
+    juce::Random hiss (3), random (7);
+    constexpr int oversampledBlock = 4 * blockSize;
+    juce::AudioBuffer<float> source (2, oversampledBlock * 16), buffer (2, oversampledBlock);
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < source.getNumSamples(); ++s)
+            source.setSample (c, s, 0.25f * (2.0f * random.nextFloat() - 1.0f));
+
+    int position = 0;
+    for (auto _ : state)
+    {
+        juce::ScopedNoDenormals noDenormals;
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, source, c, position, oversampledBlock);
+        position = (position + oversampledBlock) % source.getNumSamples();
+        fuzz.process (juce::dsp::AudioBlock<float> (buffer), controls, controls, hiss);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    const auto audioSeconds = static_cast<double> (state.iterations()) * blockSize / sampleRate;
+    state.counters["realtime_x"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
 }
 
 const Settings fuzzOnly = with (allOff, { { "fuzzOn", 1 } });
@@ -116,6 +146,16 @@ static void FuzzStage_SiliconOctave (benchmark::State& state)
     runStage (state, &controls);
 }
 
+static void FuzzKernel_Germanium (benchmark::State& state)
+{
+    runKernel (state, typical (0.0f, 0.0f));
+}
+
+static void FuzzKernel_Silicon (benchmark::State& state)
+{
+    runKernel (state, typical (1.0f, 0.0f));
+}
+
 static void FuzzChain_Germanium (benchmark::State& state)
 {
     run (state, with (fuzzOnly, { { "fuzzType", 0 } }));
@@ -136,6 +176,8 @@ BENCHMARK (FuzzStage_Germanium)->Unit (benchmark::kMicrosecond);
 BENCHMARK (FuzzStage_Silicon)->Unit (benchmark::kMicrosecond);
 BENCHMARK (FuzzStage_GermaniumOctave)->Unit (benchmark::kMicrosecond);
 BENCHMARK (FuzzStage_SiliconOctave)->Unit (benchmark::kMicrosecond);
+BENCHMARK (FuzzKernel_Germanium)->Unit (benchmark::kMicrosecond);
+BENCHMARK (FuzzKernel_Silicon)->Unit (benchmark::kMicrosecond);
 BENCHMARK (FuzzChain_Germanium)->Unit (benchmark::kMicrosecond);
 BENCHMARK (FuzzChain_Silicon)->Unit (benchmark::kMicrosecond);
 BENCHMARK (FuzzChain_GermaniumOctave)->Unit (benchmark::kMicrosecond);

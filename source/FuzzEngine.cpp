@@ -76,11 +76,20 @@ constexpr std::uint64_t lcgMask = (std::uint64_t { 1 } << 48) - 1;
 constexpr std::uint32_t firstValueRoundingToOne = 0xffffff80u;
 constexpr std::uint32_t valueForOneMinusEpsilon = 0xfffffe00u;
 
-/** The draw that left the generator at `seed`, as a float in [0, 2^32): Random::nextFloat × 2^32. */
-inline float drawFromSeed (std::uint64_t seed) noexcept
+/** The draw that left the generator at `seed`, such that its conversion to float is
+    Random::nextFloat × 2^32. */
+inline std::uint32_t drawFromSeed (std::uint64_t seed) noexcept
 {
     const auto value = static_cast<std::uint32_t> (seed >> 16);
-    return static_cast<float> (value >= firstValueRoundingToOne ? valueForOneMinusEpsilon : value);
+    return value >= firstValueRoundingToOne ? valueForOneMinusEpsilon : value;
+}
+
+/** A 32-bit draw as a float, rounded once as a direct conversion would be, from halves that convert
+    exactly (so that the compiler can turn four at a time with the signed vector conversion). */
+inline float drawToFloat (std::uint32_t draw) noexcept
+{
+    const auto high = static_cast<std::int32_t> (draw >> 16), low = static_cast<std::int32_t> (draw & 0xffffu);
+    return static_cast<float> (high) * 65536.0f + static_cast<float> (low);
 }
 
 float onePoleCoefficient (double seconds, double rate)
@@ -287,8 +296,8 @@ struct LoopConstants
         for (auto* group : { &tanhNumerator, &tanhDenominator })
             for (auto& value : *group)
                 value = splat (*next++);
-        for (auto* value : { &inShare, &offsetShare, &octaveGain, &drawScale, &one, &hissDepth, &hissLevel, &wetGain,
-                             &clipLimit, &cubicCoefficient, &secondClipperGain, &siliconOutputGain })
+        for (auto* value : { &inShare, &offsetShare, &octaveGain, &wetGain, &clipLimit, &cubicCoefficient,
+                             &secondClipperGain, &siliconOutputGain })
             *value = splat (*next++);
         jassert (next == table.end());
     }
@@ -302,16 +311,14 @@ struct LoopConstants
             for (auto value : *group)
                 *next++ = value;
         // With b = -0.3·env, the bias term in·(1 + 0.25·b) + 0.35·b is in + env·(-0.075·in - 0.105).
-        for (auto value : { biasPerEnvelope * biasGainShare, biasPerEnvelope * biasOffsetShare, ::octaveGain, 0x1p-31f,
-                            1.0f, ::hissDepth, ::hissLevel, ::wetGain, ::clipLimit, ::cubicCoefficient,
-                            ::secondClipperGain, ::siliconOutputGain })
+        for (auto value : { biasPerEnvelope * biasGainShare, biasPerEnvelope * biasOffsetShare, ::octaveGain, ::wetGain,
+                            ::clipLimit, ::cubicCoefficient, ::secondClipperGain, ::siliconOutputGain })
             *next++ = value;
         return table;
     }
 
     std::array<Quad, 5> tanhNumerator, tanhDenominator;
-    Quad inShare, offsetShare, octaveGain, drawScale, one, hissDepth, hissLevel, wetGain, clipLimit, cubicCoefficient,
-        secondClipperGain, siliconOutputGain;
+    Quad inShare, offsetShare, octaveGain, wetGain, clipLimit, cubicCoefficient, secondClipperGain, siliconOutputGain;
 };
 
 //==============================================================================
@@ -495,9 +502,7 @@ struct ControlRamp
 struct SampleControls
 {
     explicit SampleControls (const FuzzEngine::Controls& c) noexcept
-        : germanium (c.type < 1.0f),
-          silicon (c.type > 0.0f),
-          octaveOn (c.octave > 0.0f),
+        : octaveOn (c.octave > 0.0f),
           germaniumGain (splat (germaniumDriveGain * c.drive * c.drive + germaniumBaseGain)),
           siliconGain (splat (siliconDriveGain * c.drive * c.drive + siliconBaseGain)),
           type (splat (c.type)),
@@ -506,7 +511,7 @@ struct SampleControls
     {
     }
 
-    bool germanium, silicon, octaveOn;
+    bool octaveOn;
     Quad germaniumGain, siliconGain, type, wet, octave;
 };
 
@@ -525,6 +530,16 @@ std::uint64_t countGermaniumSamples (const ControlRamp& ramp, int numSamples) no
 }
 
 //==============================================================================
+/** How the block mixes the characters: moving (some control ramps, everything per sample) or,
+    steady, germanium only, silicon only, or both. */
+enum class Blend
+{
+    moving,
+    germanium,
+    silicon,
+    both
+};
+
 /** The fuzz over one block, both channels side by side (a mono block runs its channel twice and
     keeps one).
 
@@ -537,7 +552,7 @@ std::uint64_t countGermaniumSamples (const ControlRamp& ramp, int numSamples) no
     Everything the loop touches lives in local variables, so that the stores into the audio buffer
     cannot be taken to alias it. When no control moves during the block (the usual case), the
     controls are worked out once. */
-template <bool controlsMove>
+template <Blend blend>
 void runFuzz (const LaneIo io, float* const left, float* const right, int numSamples, const ControlRamp ramp,
               float rate, float octavePole, float toneCeiling, std::uint64_t* laneSeeds,
               const std::array<float, FuzzEngine::numLoopConstants>& constantTable) noexcept
@@ -563,6 +578,7 @@ void runFuzz (const LaneIo io, float* const left, float* const right, int numSam
     auto toneS1 = io.get (&ChannelState::toneS1), toneS2 = io.get (&ChannelState::toneS2);
     auto octaveEnv = io.get (&ChannelState::octaveEnv);
 
+    constexpr bool controlsMove = blend == Blend::moving;
     const SampleControls steady (ramp.from);
     const auto controlsAt = [&] (int m) -> decltype (auto)
     {
@@ -571,7 +587,41 @@ void runFuzz (const LaneIo io, float* const left, float* const right, int numSam
         else
             return (steady);
     };
-    const auto germaniumAt = [&] (int m) { return controlsMove ? ramp.type (m) < 1.0f : steady.germanium; };
+    const auto germaniumAt = [&] (int m)
+    {
+        if constexpr (controlsMove)
+            return ramp.type (m) < 1.0f;
+        else
+            return blend != Blend::silicon;
+    };
+    const auto siliconAt = [&] (int m)
+    {
+        if constexpr (controlsMove)
+            return ramp.type (m) > 0.0f;
+        else
+            return blend != Blend::germanium;
+    };
+
+    // The hiss, drawn 64 samples ahead in the order the samples use it and turned into floats four
+    // at a time.
+    constexpr int hissChunk = 64;
+    std::array<std::uint32_t, 2 * hissChunk> draws {};
+    std::array<float, 2 * hissChunk> hiss {};
+    const auto drawHiss = [&] (int from)
+    {
+        const auto count = std::min (hissChunk, numSamples - from);
+        for (int t = 0; t < count; ++t)
+            if (germaniumAt (from + t))
+                for (size_t lane = 0; lane < seeds.size(); ++lane)
+                {
+                    seeds[lane] = (seeds[lane] * lcgMultiplier + lcgIncrement) & lcgMask;
+                    draws[static_cast<size_t> (2 * t) + lane] = drawFromSeed (seeds[lane]);
+                }
+
+        // 2r - 1 with r = draw / 2^32 is draw × 2^-31 - 1, exactly.
+        for (size_t j = 0; j < draws.size(); ++j)
+            hiss[j] = (drawToFloat (draws[j]) * 0x1p-31f - 1.0f) * hissDepth * hissLevel;
+    };
 
     // Between the steps of the pipeline: the previous output of stages 1 and 2, and the clean
     // input and silicon result of the two samples before the current one.
@@ -600,7 +650,7 @@ void runFuzz (const LaneIo io, float* const left, float* const right, int numSam
 
             stage1In = s * c.germaniumGain;
 
-            if (c.silicon)
+            if (siliconAt (m))
             {
                 hpOut = hpAlpha * (hpOut + s - hpPrevIn);
                 hpPrevIn = s;
@@ -636,19 +686,22 @@ void runFuzz (const LaneIo io, float* const left, float* const right, int numSam
                 gPlusRoot2 = splat (gScalar + sqrtTwo);
             }
 
+            // A new stretch of hiss at its first sample, whichever character that sample has.
+            const auto slotInChunk = static_cast<size_t> (2 * (i % hissChunk));
+            if (blend != Blend::silicon && slotInChunk == 0)
+                drawHiss (i);
+
             auto germanium = splat (0.0f);
-            if (c.germanium)
+            if (germaniumAt (i))
             {
-                // Hiss: 2r - 1 with r = draw / 2^32, so draw × 2^-31 - 1, exactly.
-                for (auto& seed : seeds)
-                    seed = (seed * lcgMultiplier + lcgIncrement) & lcgMask;
-                const auto r2 = pair (drawFromSeed (seeds[0]), drawFromSeed (seeds[1])) * k.drawScale;
-                germanium = stage3.process (stage3In) + (r2 - k.one) * k.hissDepth * k.hissLevel;
+                const auto noise = quad (hiss[slotInChunk], hiss[slotInChunk + 1], 0.0f, 0.0f);
+                germanium = stage3.process (stage3In) + noise;
             }
 
             // Pure germanium or pure silicon needs no mix: g + 0·(0 - g) and 0 + 1·(s - 0) are g and s.
-            const auto mixed =
-                ! c.silicon ? germanium : (! c.germanium ? silicon2 : germanium + c.type * (silicon2 - germanium));
+            const auto mixed = ! siliconAt (i)
+                                   ? germanium
+                                   : (! germaniumAt (i) ? silicon2 : germanium + c.type * (silicon2 - germanium));
 
             dcOut = mixed - dcPrevIn + dcCoeff * dcOut;
             dcPrevIn = mixed;
@@ -843,12 +896,19 @@ void FuzzEngine::process (juce::dsp::AudioBlock<float> oversampledBlock, const C
     auto* const left = oversampledBlock.getChannelPointer (0);
     auto* const right = stereo ? oversampledBlock.getChannelPointer (1) : left;
 
+    const auto run = [&] (auto blend)
+    {
+        runFuzz<decltype (blend)::value> (io, left, right, numSamples, ramp, static_cast<float> (oversampledRate),
+                                          octaveFollowerPole, toneCeilingHz, seeds, loopConstants);
+    };
     if (ramp.moves())
-        runFuzz<true> (io, left, right, numSamples, ramp, static_cast<float> (oversampledRate), octaveFollowerPole,
-                       toneCeilingHz, seeds, loopConstants);
+        run (std::integral_constant<Blend, Blend::moving>());
+    else if (start.type <= 0.0f)
+        run (std::integral_constant<Blend, Blend::germanium>());
+    else if (start.type >= 1.0f)
+        run (std::integral_constant<Blend, Blend::silicon>());
     else
-        runFuzz<false> (io, left, right, numSamples, ramp, static_cast<float> (oversampledRate), octaveFollowerPole,
-                        toneCeilingHz, seeds, loopConstants);
+        run (std::integral_constant<Blend, Blend::both>());
 
     if (drawsPerChannel > 0)
         noise.setSeed (static_cast<std::int64_t> (stereo ? seeds[1] : seeds[0]));

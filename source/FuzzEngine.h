@@ -92,13 +92,11 @@ public:
     std::array<ChannelState, 2> channels;
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
 
+    static constexpr size_t numLoopConstants = 18;
+
 private:
     void clearChannelState() noexcept;
 
-public:
-    static constexpr size_t numLoopConstants = 22;
-
-private:
     /** The fixed numbers the per-sample loop uses, kept as data (see the kernel). */
     std::array<float, numLoopConstants> loopConstants;
     float octaveFollowerPole = 0.0f;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numeric>
+#include <vector>
 
 using namespace SignalTools;
 using Controls = FuzzEngine::Controls;
@@ -246,25 +248,30 @@ TEST (FuzzEngine, SeedJumpsAheadExactlyLikeTheFrameworkGenerator)
 // and mono.
 TEST (FuzzEngine, MatchesThePlainPerSampleFormulas)
 {
+    const std::vector<int> regular (12, 1024);
+    // Shorter than the engine's internal pipeline, and irregular, with a ramp in the fifth block.
+    const std::vector<int> ragged { 1, 2, 3, 5, 8, 13, 64, 4, 1, 7, 100, 2, 3, 1000, 1, 6 };
     struct Case
     {
         const char* name;
         Controls start, end;
         int numChannels;
+        const std::vector<int>& blockSizes;
     };
     const Case cases[] = {
-        { "germanium", germanium, germanium, 2 },
-        { "silicon", silicon, silicon, 2 },
-        { "type crossfade", germanium, silicon, 2 },
+        { "germanium", germanium, germanium, 2, regular },
+        { "silicon", silicon, silicon, 2, regular },
+        { "type crossfade", germanium, silicon, 2, regular },
         { "octave fades in, drive and tone sweep", controls (0.0f, 0.0f, 1.0f, 0.0f, 0.0f),
-          controls (1.0f, 0.3f, 1.0f, 1.0f, 1.0f), 2 },
-        { "half blend fading out", controls (0.5f, 0.7f, 0.5f, 0.8f, 1.0f), controls (0.5f, 0.7f, 0.0f, 0.8f, 1.0f),
-          2 },
+          controls (1.0f, 0.3f, 1.0f, 1.0f, 1.0f), 2, regular },
+        { "half blend fading out", controls (0.5f, 0.7f, 0.5f, 0.8f, 1.0f), controls (0.5f, 0.7f, 0.0f, 0.8f, 1.0f), 2,
+          regular },
         { "mono germanium with octave", controls (0.3f, 0.0f, 1.0f, 0.2f, 1.0f),
-          controls (0.3f, 0.0f, 1.0f, 0.2f, 1.0f), 1 },
+          controls (0.3f, 0.0f, 1.0f, 0.2f, 1.0f), 1, regular },
+        { "ragged blocks, silicon to both", silicon, controls (0.6f, 0.5f, 1.0f, 0.9f, 1.0f), 2, ragged },
+        { "ragged mono blocks, germanium", germanium, germanium, 1, ragged },
     };
 
-    constexpr int blockSize = 1024, numBlocks = 12;
     for (const auto& c : cases)
     {
         FuzzEngine fuzz;
@@ -273,34 +280,37 @@ TEST (FuzzEngine, MatchesThePlainPerSampleFormulas)
         juce::Random engineNoise (99), plainNoise (99);
 
         // Left: a loud low note; right: a quieter, brighter one; both with a little noise.
-        auto input = sine (220.0, rate192k, blockSize * numBlocks, c.numChannels, 0.6f);
-        const auto right = sine (1330.0, rate192k, blockSize * numBlocks, 1, 0.15f);
-        const auto hiss = noise (blockSize * numBlocks, c.numChannels, 0.01f, 5);
+        const auto length = std::accumulate (c.blockSizes.begin(), c.blockSizes.end(), 0);
+        auto input = sine (220.0, rate192k, length, c.numChannels, 0.6f);
+        const auto right = sine (1330.0, rate192k, length, 1, 0.15f);
+        const auto hiss = noise (length, c.numChannels, 0.01f, 5);
         for (int ch = 0; ch < c.numChannels; ++ch)
         {
             if (ch == 1)
-                input.copyFrom (1, 0, right, 0, 0, input.getNumSamples());
-            input.addFrom (ch, 0, hiss, ch, 0, input.getNumSamples());
+                input.copyFrom (1, 0, right, 0, 0, length);
+            input.addFrom (ch, 0, hiss, ch, 0, length);
         }
 
         double worst = 0.0, loudest = 0.0;
-        for (int b = 0; b < numBlocks; ++b)
+        for (size_t b = 0, position = 0; b < c.blockSizes.size(); position += static_cast<size_t> (c.blockSizes[b++]))
         {
-            // Ramp over the middle blocks, steady before and after.
+            // Ramp over the fifth block, steady before and after.
             const auto& from = b <= 4 ? c.start : c.end;
             const auto& to = b < 4 ? c.start : c.end;
-            juce::AudioBuffer<float> block (c.numChannels, blockSize), reference (c.numChannels, blockSize);
+            const auto size = c.blockSizes[b];
+            const auto offset = static_cast<int> (position);
+            juce::AudioBuffer<float> block (c.numChannels, size), reference (c.numChannels, size);
             for (int ch = 0; ch < c.numChannels; ++ch)
             {
-                block.copyFrom (ch, 0, input, ch, b * blockSize, blockSize);
-                reference.copyFrom (ch, 0, input, ch, b * blockSize, blockSize);
+                block.copyFrom (ch, 0, input, ch, offset, size);
+                reference.copyFrom (ch, 0, input, ch, offset, size);
             }
 
             fuzz.process (juce::dsp::AudioBlock<float> (block), from, to, engineNoise);
             plain.process (reference, from, to, plainNoise);
 
             for (int ch = 0; ch < c.numChannels; ++ch)
-                for (int s = 0; s < blockSize; ++s)
+                for (int s = 0; s < size; ++s)
                 {
                     const auto expected = static_cast<double> (reference.getSample (ch, s));
                     worst = std::max (worst, std::abs (block.getSample (ch, s) - expected));
@@ -308,9 +318,9 @@ TEST (FuzzEngine, MatchesThePlainPerSampleFormulas)
                 }
             ASSERT_EQ (engineNoise.getSeed(), plainNoise.getSeed()) << c.name << ": hiss draws differ in block " << b;
         }
-        // Same formulas, different rounding in the last bit (the rational tanh, the stage scale taken
-        // as one factor): the DC blocker's slow leaky sum lets such differences add up to a few
-        // parts in a million of the level, no more.
+        // Same formulas, different rounding in the last bit (the rational tanh, the stage scale and
+        // the bias taken as one factor each): the DC blocker's slow leaky sum lets such differences
+        // add up to a few parts in a million of the level, no more.
         EXPECT_GT (loudest, 0.1) << c.name;
         EXPECT_LT (worst, 2e-5 * loudest) << c.name;
     }
