@@ -81,7 +81,7 @@ public:
     void process (juce::dsp::AudioBlock<float> oversampledBlock, const Controls& start, const Controls& end,
                   juce::Random& noise) noexcept;
 
-    /** tanh by a rational fit, within 2e-7 of the true value relative to it. */
+    /** tanh by a rational fit, within 3.5e-7 of the true value relative to it. */
     static float fastTanh (float x) noexcept;
 
     /** The seed `juce::Random` holds after `draws` further draws from `seed`. */

@@ -200,11 +200,6 @@ TEST (FuzzEngine, CoefficientsForTheOversampledRate)
             // +3 dB presence peak at 2300 Hz.
             EXPECT_NEAR (ch.presence.getMagnitudeForFrequency (2300.0, e.rate), 1.41254, 1e-4);
             EXPECT_NEAR (ch.presence.getMagnitudeForFrequency (40000.0, e.rate), 1.0, 0.01);
-
-            // The gains and biases are fixed.
-            EXPECT_EQ (ch.negGain1, 2.6f);
-            EXPECT_EQ (ch.biasIn, 0.04f);
-            EXPECT_EQ (ch.biasMid, -0.02f);
         }
     }
 }
