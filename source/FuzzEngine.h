@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 /** The fuzz pedal: an input high-pass, an optional octave-up rectifier, a germanium branch (three
@@ -23,6 +24,30 @@ public:
         float octave = 0.0f; // 0 off … 1 on
     };
 
+    /** A second-order section in transposed direct form II: the arithmetic of the framework's IIR
+        filter, with its two state values in plain view so that both channels can run in step. */
+    struct Biquad
+    {
+        /** b0, b1, b2, a1, a2, normalised by a0. */
+        std::array<float, 5> coefficients { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+        float s1 = 0.0f, s2 = 0.0f;
+
+        void setCoefficients (const juce::dsp::IIR::Coefficients<float>& design) noexcept;
+        void reset() noexcept { s1 = s2 = 0.0f; }
+
+        float processSample (float x) noexcept
+        {
+            const auto& c = coefficients;
+            const auto y = c[0] * x + s1;
+            s1 = c[1] * x - c[3] * y + s2;
+            s2 = c[2] * x - c[4] * y;
+            return y;
+        }
+
+        /** Magnitude response at `frequency` for the given sample rate. */
+        double getMagnitudeForFrequency (double frequency, double sampleRate) const noexcept;
+    };
+
     struct ChannelState
     {
         float posGain1 = 1.8f, negGain1 = 2.6f;
@@ -37,11 +62,13 @@ public:
         float biasMid = -0.02f;
         float dcCoeff = 0.999f;
         float dcPrevIn = 0.0f, dcOut = 0.0f;
-        juce::dsp::IIR::Filter<float> presence;
+        Biquad presence;
         float toneS1 = 0.0f, toneS2 = 0.0f;
         float octaveEnv = 0.0f;
-        juce::dsp::IIR::Filter<float> inputHighPass;
+        Biquad inputHighPass;
     };
+
+    FuzzEngine();
 
     /** Computes every coefficient for the oversampled rate, then resets. */
     void prepare (double newOversampledRate);
@@ -49,12 +76,30 @@ public:
     /** Clears the oversampler and the per-channel signal state; coefficients stay. */
     void reset();
 
-    /** Processes the first one or two channels of an already upsampled block in place. */
+    /** Processes the first one or two channels of an already upsampled block in place. Idle
+        (wet 0 at both ends) leaves the block untouched and clears the fuzz's own state once. */
     void process (juce::dsp::AudioBlock<float> oversampledBlock, const Controls& start, const Controls& end,
                   juce::Random& noise) noexcept;
+
+    /** tanh by a rational fit, within 3.5e-7 of the true value relative to it. */
+    static float fastTanh (float x) noexcept;
+
+    /** The seed `juce::Random` holds after `draws` further draws from `seed`. */
+    static std::int64_t seedAfter (std::int64_t seed, std::uint64_t draws) noexcept;
 
     double oversampledRate = 176400.0;
     float activeLevel = 0.0f;
     std::array<ChannelState, 2> channels;
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+
+    static constexpr size_t numLoopConstants = 18;
+
+private:
+    void clearChannelState() noexcept;
+
+    /** The fixed numbers the per-sample loop uses, kept as data (see the kernel). */
+    std::array<float, numLoopConstants> loopConstants;
+    float octaveFollowerPole = 0.0f;
+    float toneCeilingHz = 0.0f;
+    bool stateDirty = false; // an active block has run since the state was last cleared
 };
