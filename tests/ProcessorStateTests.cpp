@@ -91,8 +91,8 @@ protected:
 TEST_F (ProcessorState, BlockIsTheWrappedParameterTreeWithThePresetIdentity)
 {
     juce::MemoryBlock block;
-    block.fillWith (0x5a);
     block.setSize (50000);
+    block.fillWith (0x5a);
     processor->getStateInformation (block);
 
     ASSERT_GT (block.getSize(), 9u);
