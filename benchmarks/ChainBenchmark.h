@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared set-up for timing processBlock at 48 kHz stereo in 512-sample blocks. Each benchmark
-// reports the real-time factor "realtime_x": seconds of audio processed per CPU second.
+// Shared set-up for the benchmarks: 48 kHz stereo in 512-sample blocks of noise. Each benchmark
+// reports "realtime_x": seconds of audio processed per CPU second.
 
 #include "PluginProcessor.h"
 
@@ -27,41 +27,91 @@ inline Settings with (Settings base, const Settings& extra)
     return base;
 }
 
-/** Feeds noise through a prepared processor block by block. `perBlock`, when given, runs before
-    every block (for example to sweep a parameter). */
-template <typename PerBlock>
-void run (benchmark::State& state, const Settings& settings, PerBlock&& perBlock)
+inline void applySettings (SorvaneAudioProcessor& processor, const Settings& settings)
 {
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    SorvaneAudioProcessor processor;
-
     for (const auto& [id, value] : settings)
     {
         auto* parameter = processor.apvts.getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
+}
+
+/** A few seconds of seeded stereo noise handed out block by block, so every block is fresh input
+    and the copy (a few kilobytes) costs next to nothing beside the work timed. */
+class NoiseCycle
+{
+public:
+    explicit NoiseCycle (int samplesPerBlock = blockSize, int numBlocks = 256)
+        : length (samplesPerBlock), noise (2, samplesPerBlock * numBlocks)
+    {
+        juce::Random random (7);
+        for (int c = 0; c < 2; ++c)
+            for (int s = 0; s < noise.getNumSamples(); ++s)
+                noise.setSample (c, s, 0.25f * (2.0f * random.nextFloat() - 1.0f));
+    }
+
+    void fill (juce::AudioBuffer<float>& buffer)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            buffer.copyFrom (c, 0, noise, c, position, length);
+        position = (position + length) % noise.getNumSamples();
+    }
+
+private:
+    int length;
+    juce::AudioBuffer<float> noise;
+    int position = 0;
+};
+
+/** Reports the real-time factor of the benchmark's iterations, one host block each. */
+inline void reportRealtime (benchmark::State& state)
+{
+    const auto audioSeconds = static_cast<double> (state.iterations()) * blockSize / sampleRate;
+    state.counters["realtime_x"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+}
+
+/** Times `process (buffer)` — one engine on its own — on a fresh block of noise each iteration. */
+template <typename Process>
+void runEngine (benchmark::State& state, Process&& process)
+{
+    juce::ScopedNoDenormals noDenormals; // as processBlock runs the engines
+    NoiseCycle source;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    for (auto _ : state)
+    {
+        source.fill (buffer);
+        process (buffer);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    reportRealtime (state);
+}
+
+/** Times processBlock with the given settings. `perBlock`, when given, runs before every block
+    (for example to sweep a parameter). */
+template <typename PerBlock>
+void run (benchmark::State& state, const Settings& settings, PerBlock&& perBlock)
+{
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    SorvaneAudioProcessor processor;
+    applySettings (processor, settings);
     processor.prepareToPlay (sampleRate, blockSize);
 
+    NoiseCycle source;
     juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::Random random (7);
     juce::MidiBuffer midi;
     int blockIndex = 0;
 
     for (auto _ : state)
     {
-        state.PauseTiming();
-        for (int c = 0; c < 2; ++c)
-            for (int s = 0; s < blockSize; ++s)
-                buffer.setSample (c, s, 0.25f * (2.0f * random.nextFloat() - 1.0f));
         perBlock (processor, blockIndex++);
-        state.ResumeTiming();
-
+        source.fill (buffer);
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    const auto audioSeconds = static_cast<double> (state.iterations()) * blockSize / sampleRate;
-    state.counters["realtime_x"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+    reportRealtime (state);
 }
 
 inline void run (benchmark::State& state, const Settings& settings)

@@ -5,7 +5,6 @@
 #include "ChainBenchmark.h"
 #include "FuzzEngine.h"
 
-#include <array>
 #include <memory>
 
 using namespace ChainBenchmark;
@@ -13,32 +12,6 @@ using namespace ChainBenchmark;
 namespace
 {
 using Oversampling = juce::dsp::Oversampling<float>;
-
-/** Fresh noise for every block, prepared once so that filling it costs nothing measurable. */
-class NoiseSource
-{
-public:
-    NoiseSource()
-    {
-        juce::Random random (7);
-        for (auto& sample : samples)
-            sample = 0.25f * (2.0f * random.nextFloat() - 1.0f);
-    }
-
-    void fill (juce::AudioBuffer<float>& buffer)
-    {
-        if (position + blockSize > numSamples)
-            position = 0;
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-            buffer.copyFrom (c, 0, samples.data() + position + c * 97, blockSize);
-        position += blockSize;
-    }
-
-private:
-    static constexpr int numSamples = 1 << 16;
-    std::array<float, numSamples + 256> samples {};
-    int position = 0;
-};
 
 std::unique_ptr<Oversampling> makeOversampler()
 {
@@ -56,7 +29,7 @@ void runStage (benchmark::State& state, const FuzzEngine::Controls* controls)
     fuzz.prepare (4.0 * sampleRate);
 
     juce::Random hiss (3);
-    NoiseSource source;
+    NoiseCycle source;
     juce::AudioBuffer<float> buffer (2, blockSize);
 
     for (auto _ : state)
@@ -71,8 +44,7 @@ void runStage (benchmark::State& state, const FuzzEngine::Controls* controls)
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    const auto audioSeconds = static_cast<double> (state.iterations()) * blockSize / sampleRate;
-    state.counters["realtime_x"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+    reportRealtime (state);
 }
 
 FuzzEngine::Controls typical (float type, float octave)
@@ -92,26 +64,20 @@ void runKernel (benchmark::State& state, const FuzzEngine::Controls& controls)
     FuzzEngine fuzz;
     fuzz.prepare (4.0 * sampleRate);
 
-    juce::Random hiss (3), random (7);
+    juce::Random hiss (3);
     constexpr int oversampledBlock = 4 * blockSize;
-    juce::AudioBuffer<float> source (2, oversampledBlock * 16), buffer (2, oversampledBlock);
-    for (int c = 0; c < 2; ++c)
-        for (int s = 0; s < source.getNumSamples(); ++s)
-            source.setSample (c, s, 0.25f * (2.0f * random.nextFloat() - 1.0f));
+    NoiseCycle source (oversampledBlock, 16);
+    juce::AudioBuffer<float> buffer (2, oversampledBlock);
 
-    int position = 0;
     for (auto _ : state)
     {
         juce::ScopedNoDenormals noDenormals;
-        for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, source, c, position, oversampledBlock);
-        position = (position + oversampledBlock) % source.getNumSamples();
+        source.fill (buffer);
         fuzz.process (juce::dsp::AudioBlock<float> (buffer), controls, controls, hiss);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    const auto audioSeconds = static_cast<double> (state.iterations()) * blockSize / sampleRate;
-    state.counters["realtime_x"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+    reportRealtime (state);
 }
 
 const Settings fuzzOnly = with (allOff, { { "fuzzOn", 1 } });

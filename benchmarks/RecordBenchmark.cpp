@@ -13,37 +13,6 @@ using namespace ChainBenchmark;
 
 namespace
 {
-/** A block of noise copied into the work buffer before every call, so every block sees fresh
-    input (the copy, 4 KB, is timed with the engine and is negligible next to it). */
-juce::AudioBuffer<float> noiseBlock()
-{
-    juce::AudioBuffer<float> block (2, blockSize);
-    juce::Random random (7);
-    for (int c = 0; c < 2; ++c)
-        for (int s = 0; s < blockSize; ++s)
-            block.setSample (c, s, 0.25f * (2.0f * random.nextFloat() - 1.0f));
-    return block;
-}
-
-template <typename Process>
-void runEngine (benchmark::State& state, Process&& process)
-{
-    juce::ScopedNoDenormals noDenormals;
-    const auto input = noiseBlock();
-    juce::AudioBuffer<float> buffer (2, blockSize);
-
-    for (auto _ : state)
-    {
-        for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, input, c, 0, blockSize);
-        process (buffer);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    const auto audioSeconds = static_cast<double> (state.iterations()) * blockSize / sampleRate;
-    state.counters["realtime_x"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
-}
-
 /** CPU time of the calling thread in seconds: the machine is shared, so wall time would count
     other people's work. */
 double threadSeconds()
@@ -114,19 +83,15 @@ void runOutputStageByDifference (benchmark::State& state, const Settings& settin
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     SorvaneAudioProcessor processor;
-    for (const auto& [id, value] : settings)
-    {
-        auto* parameter = processor.apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
+    applySettings (processor, settings);
     processor.prepareToPlay (sampleRate, blockSize);
 
     juce::dsp::Oversampling<float> oversampler (2, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true,
                                                 true);
     oversampler.initProcessing (blockSize);
 
-    const auto input = noiseBlock();
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    NoiseCycle source;
+    juce::AudioBuffer<float> input (2, blockSize), buffer (2, blockSize);
     juce::MidiBuffer midi;
     double chainSeconds = 0.0, oversamplerSeconds = 0.0;
     int blockIndex = 0;
@@ -134,16 +99,15 @@ void runOutputStageByDifference (benchmark::State& state, const Settings& settin
     for (auto _ : state)
     {
         perBlock (processor, blockIndex++);
+        source.fill (input);
 
-        for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, input, c, 0, blockSize);
+        buffer.makeCopyOf (input, true);
         const auto chainStart = threadSeconds();
         processor.processBlock (buffer, midi);
         chainSeconds += threadSeconds() - chainStart;
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
 
-        for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, input, c, 0, blockSize);
+        buffer.makeCopyOf (input, true);
         const auto oversamplerStart = threadSeconds();
         {
             juce::ScopedNoDenormals noDenormals;

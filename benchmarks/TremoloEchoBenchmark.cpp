@@ -7,31 +7,6 @@ using namespace ChainBenchmark;
 
 namespace
 {
-/** Times `engine.process` on noise; the input is restored before every block (a copy of 1024
-    floats, well under 1 % of the work) so that the signal never decays toward denormals. */
-template <typename Engine>
-void runEngine (benchmark::State& state, Engine& engine)
-{
-    juce::ScopedNoDenormals noDenormals;
-
-    juce::AudioBuffer<float> source (2, blockSize), buffer (2, blockSize);
-    juce::Random random (7);
-    for (int c = 0; c < 2; ++c)
-        for (int s = 0; s < blockSize; ++s)
-            source.setSample (c, s, 0.25f * (2.0f * random.nextFloat() - 1.0f));
-
-    for (auto _ : state)
-    {
-        for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, source, c, 0, blockSize);
-        engine.process (buffer);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    const auto audioSeconds = static_cast<double> (state.iterations()) * blockSize / sampleRate;
-    state.counters["realtime_x"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
-}
-
 void tremoloAlone (benchmark::State& state, float harmonic)
 {
     Tremolo tremolo;
@@ -42,7 +17,7 @@ void tremoloAlone (benchmark::State& state, float harmonic)
     tremolo.on.setCurrentAndTargetValue (1.0f);
     tremolo.stereo.setCurrentAndTargetValue (0.0f);
     tremolo.harmonic.setCurrentAndTargetValue (harmonic);
-    runEngine (state, tremolo);
+    runEngine (state, [&tremolo] (juce::AudioBuffer<float>& buffer) { tremolo.process (buffer); });
 }
 
 void echoAlone (benchmark::State& state, bool pingPong)
@@ -57,7 +32,7 @@ void echoAlone (benchmark::State& state, bool pingPong)
     echo.offsetLeft.setCurrentAndTargetValue (0.0f);
     echo.offsetRight.setCurrentAndTargetValue (pingPong ? 0.0f : 0.0021f * static_cast<float> (sampleRate));
     echo.pingPong.setCurrentAndTargetValue (pingPong ? 1.0f : 0.0f);
-    runEngine (state, echo);
+    runEngine (state, [&echo] (juce::AudioBuffer<float>& buffer) { echo.process (buffer); });
 }
 } // namespace
 
