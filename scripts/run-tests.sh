@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything (app, plugins, tests, benchmarks) and runs all tests.
+# Installs what is missing, builds everything (app, plugins, renderer, tests, benchmarks) and runs
+# all the tests; then builds the tests with AddressSanitizer + UndefinedBehaviorSanitizer and with
+# ThreadSanitizer and runs them again (set AMBREL_SKIP_SANITIZERS=1 to leave those out locally).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" "$root/build"
 
-run_ctest() {
-    local build="$1"
-    shift
-    if [ -z "${DISPLAY:-}" ]; then
-        xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
-    else
-        ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
-    fi
-}
+if [ -z "${DISPLAY:-}" ]; then
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$root/build" --output-on-failure -j "$(nproc)"
+else
+    ctest --test-dir "$root/build" --output-on-failure -j "$(nproc)"
+fi
 
-run_ctest "$root/build"
+if [ "${AMBREL_SKIP_SANITIZERS:-0}" != "1" ]; then
+    "$root/scripts/run-sanitizers.sh" asan tsan
+fi
