@@ -1,5 +1,7 @@
 #include "FuzzEngine.h"
 
+#include "FastTanh.h"
+
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -57,13 +59,6 @@ constexpr float toneSpan = 13.4446669f;
 constexpr float toneCeilingRatio = 0.45f;
 constexpr int toneUpdateInterval = 16;
 constexpr float sqrtTwo = 1.41421356f;
-
-// tanh(x) ≈ x·P(x²) / Q(x²), a minimax fit of the relative error on |x| ≤ 9; beyond that tanh is 1
-// to float precision.
-constexpr float tanhLimit = 9.0f;
-constexpr std::array<float, 5> tanhNumerator { 0.99999998f, 0.133811041f, 0.00349567939f, 2.06105054e-05f,
-                                               1.33564696e-08f };
-constexpr std::array<float, 5> tanhDenominator { 1.0f, 0.467144198f, 0.0258773342f, 0.000328578076f, 7.77733387e-07f };
 
 // juce::Random's generator: seed = (seed × 0x5deece66d + 11) mod 2^48, a draw takes bits 16 … 47.
 constexpr std::uint64_t lcgMultiplier = 0x5deece66dULL;
@@ -271,18 +266,6 @@ struct Choice
 };
 
 //==============================================================================
-/** tanh(x) / x as a function of z = x², for |x| ≤ 9: P(z) / Q(z), evaluated in Estrin's order (the
-    same terms as Horner's rule, in a shorter chain of dependent steps). `p` may carry a factor that
-    the caller wants applied to the result. */
-template <typename T>
-T tanhRatio (T z, const std::array<T, 5>& p, const std::array<T, 5>& q) noexcept
-{
-    const auto z2 = z * z;
-    const auto top = (p[0] + z * p[1]) + z2 * ((p[2] + z * p[3]) + z2 * p[4]);
-    const auto bottom = (q[0] + z * q[1]) + z2 * ((q[2] + z * q[3]) + z2 * q[4]);
-    return top / bottom;
-}
-
 //==============================================================================
 /** The fixed numbers of the per-sample loop as lane values. They are built from the engine's
     `loopConstants` table, which the compiler cannot see through, so that inside the loop it reads
@@ -307,7 +290,7 @@ struct LoopConstants
     {
         std::array<float, FuzzEngine::numLoopConstants> table {};
         auto next = table.begin();
-        for (const auto* group : { &::tanhNumerator, &::tanhDenominator })
+        for (const auto* group : { &FastTanh::numerator, &FastTanh::denominator })
             for (auto value : *group)
                 *next++ = value;
         // With b = -0.3·env, the bias term in·(1 + 0.25·b) + 0.35·b is in + env·(-0.075·in - 0.105).
@@ -408,8 +391,8 @@ struct GermaniumStages
           coefficient (io.get (a.attack, b.attack), io.get (a.release, b.release)),
           gainSquared (io.get (a.negGain, b.negGain) * io.get (a.negGain, b.negGain),
                        io.get (a.posGain, b.posGain) * io.get (a.posGain, b.posGain)),
-          lowest (splat (-tanhLimit) / io.get (a.negGain, b.negGain)),
-          highest (splat (tanhLimit) / io.get (a.posGain, b.posGain)),
+          lowest (splat (-FastTanh::limit) / io.get (a.negGain, b.negGain)),
+          highest (splat (FastTanh::limit) / io.get (a.posGain, b.posGain)),
           k (constants)
     {
         const auto scale = quad (a.outputScale, a.outputScale, b.outputScale, b.outputScale);
@@ -447,7 +430,7 @@ private:
         // precision.
         const auto gain2 = gainSquared.pick (signOf (u));
         const auto limited = clamp (u, lowest, highest);
-        return limited * tanhRatio (limited * limited * gain2, numerator, k.tanhDenominator);
+        return limited * FastTanh::ratio (limited * limited * gain2, numerator, k.tanhDenominator);
     }
 
     const Choice coefficient, gainSquared;
@@ -778,12 +761,6 @@ double FuzzEngine::Biquad::getMagnitudeForFrequency (double frequency, double sa
         static_cast<double> (c[0]) + static_cast<double> (c[1]) * z1 + static_cast<double> (c[2]) * z2;
     const auto denominator = 1.0 + static_cast<double> (c[3]) * z1 + static_cast<double> (c[4]) * z2;
     return std::abs (numerator / denominator);
-}
-
-float FuzzEngine::fastTanh (float x) noexcept
-{
-    x = juce::jlimit (-tanhLimit, tanhLimit, x);
-    return x * tanhRatio (x * x, tanhNumerator, tanhDenominator);
 }
 
 std::int64_t FuzzEngine::seedAfter (std::int64_t seed, std::uint64_t draws) noexcept

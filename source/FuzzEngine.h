@@ -81,9 +81,6 @@ public:
     void process (juce::dsp::AudioBlock<float> oversampledBlock, const Controls& start, const Controls& end,
                   juce::Random& noise) noexcept;
 
-    /** tanh by a rational fit, within 3.5e-7 of the true value relative to it. */
-    static float fastTanh (float x) noexcept;
-
     /** The seed `juce::Random` holds after `draws` further draws from `seed`. */
     static std::int64_t seedAfter (std::int64_t seed, std::uint64_t draws) noexcept;
 

@@ -1,5 +1,7 @@
 #include "TapeEcho.h"
 
+#include "FastTanh.h"
+
 #include <cmath>
 
 namespace
@@ -32,33 +34,6 @@ float onePoleFactor (double hz, double sampleRate)
     return static_cast<float> (std::exp (-twoPi * hz / sampleRate));
 }
 
-// tanh as x·P(x²)/Q(x²): a rational fit that minimises the relative error on 0 … 9 (beyond 9, tanh
-// rounds to ±1 in float). Within 5e-7 of the true tanh for every float, and about three times
-// cheaper than the library call.
-constexpr float tanhLimit = 9.0f;
-constexpr std::array<float, 6> tanhNumerator {
-    0.99999995909319547f,   0.1291806015379135f,     0.0029195362532831511f,
-    9.2573320946342509e-6f, -1.2755494667268129e-8f, 1.8206227808459664e-11f
-};
-constexpr std::array<float, 4> tanhDenominator { 1.0f, 0.4625134668850748f, 0.023758052239530215f,
-                                                 0.00022793743281858958f };
-
-template <size_t N>
-inline float horner (const std::array<float, N>& coefficients, float z) noexcept
-{
-    auto sum = coefficients[N - 1];
-    for (auto i = N - 1; i-- > 0;)
-        sum = sum * z + coefficients[i];
-    return sum;
-}
-
-inline float tanhRational (float x) noexcept
-{
-    const auto c = x < -tanhLimit ? -tanhLimit : (x > tanhLimit ? tanhLimit : x);
-    const auto z = c * c;
-    return c * horner (tanhNumerator, z) / horner (tanhDenominator, z);
-}
-
 /** 4-point Catmull-Rom read between ring[k] and ring[k + 1] at fraction t. The neighbours wrap
     around the ring's ends: for 0 ≤ k < length the comparisons below give exactly the indices
     (k − 1) mod length, (k + 1) mod length and (k + 2) mod length, without three integer divisions
@@ -89,7 +64,7 @@ float TapeEcho::saturate (float v) noexcept
 {
     constexpr float drive = 1.1f;
     constexpr float evenAmount = 0.05f;
-    return tanhRational (drive * v + evenAmount * v * v) / drive;
+    return FastTanh::tanh (drive * v + evenAmount * v * v) / drive;
 }
 
 void TapeEcho::prepare (double newSampleRate)

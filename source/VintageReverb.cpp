@@ -1,5 +1,7 @@
 #include "VintageReverb.h"
 
+#include "FastTanh.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -35,43 +37,14 @@ float decayGain (float lengthSeconds, float seconds)
     return std::pow (10.0f, -3.0f * lengthSeconds / seconds);
 }
 
-constexpr float tanhSaturation = 9.0f; // beyond this tanh rounds to ±1 in float
-
-/** tanh of an argument within ±tanhSaturation as a rational minimax fit: within 4e-7 of the exact
-    value relative to it, with no branches or library calls. */
-inline float saturatedTanh (float x) noexcept
-{
-    const auto x2 = x * x;
-
-    auto numerator = -2.76076847742355e-16f;
-    numerator = numerator * x2 + 2.00018790482477e-13f;
-    numerator = numerator * x2 - 8.60467152213735e-11f;
-    numerator = numerator * x2 + 5.12229709037114e-08f;
-    numerator = numerator * x2 + 1.48572235717979e-05f;
-    numerator = numerator * x2 + 6.37261928875436e-04f;
-    numerator = numerator * x2 + 4.89352455891786e-03f;
-
-    auto denominator = 1.19825839466702e-06f;
-    denominator = denominator * x2 + 1.18534705686654e-04f;
-    denominator = denominator * x2 + 2.26843463243900e-03f;
-    denominator = denominator * x2 + 4.89352518554385e-03f;
-
-    return x * numerator / denominator;
-}
-
-inline float fastTanh (float x) noexcept
-{
-    return saturatedTanh (std::min (tanhSaturation, std::max (-tanhSaturation, x)));
-}
-
-/** fastTanh over a run, in place. Clamping in a pass of its own keeps both loops free of branches,
-    so that they vectorise. */
-inline void fastTanh (float* values, size_t count) noexcept
+/** tanh over a run, in place. Clamping in a pass of its own keeps both loops free of branches, so
+    that they vectorise. */
+inline void tanhInPlace (float* values, size_t count) noexcept
 {
     for (size_t i = 0; i < count; ++i)
-        values[i] = std::min (tanhSaturation, std::max (-tanhSaturation, values[i]));
+        values[i] = std::min (FastTanh::limit, std::max (-FastTanh::limit, values[i]));
     for (size_t i = 0; i < count; ++i)
-        values[i] = saturatedTanh (values[i]);
+        values[i] = FastTanh::withinLimit (values[i]);
 }
 
 /** One step of the staggered dispersion chains: stage k takes its input from slot k of the
@@ -387,7 +360,7 @@ void VintageReverb::disperseStaggered (size_t offset, size_t count) noexcept
         newestStep = next;
     }
 
-    fastTanh (chainOutputs.data(), count * lanes);
+    tanhInPlace (chainOutputs.data(), count * lanes);
 
     // A sample leaving the chain belongs chainLag steps back, and so does its feedback gain.
     const std::array<float, lanes> gains { springs[0].gain, springs[1].gain, springs[2].gain, 0.0f };
@@ -425,7 +398,7 @@ void VintageReverb::disperseInOrder (size_t offset, size_t count) noexcept
                 spring.stageOut[k] = out;
                 v = out;
             }
-            spring.line.write (engineInput[offset + j] + spring.gain * fastTanh (v));
+            spring.line.write (engineInput[offset + j] + spring.gain * FastTanh::tanh (v));
         }
         y[j * lanes + lanes - 1] = 0.0f;
     }
