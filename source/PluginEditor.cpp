@@ -47,15 +47,15 @@ SorvaneAudioProcessorEditor::ChoiceRow::ChoiceRow()
 }
 
 //==============================================================================
-SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor& audioProcessor)
-    : AudioProcessorEditor (audioProcessor),
-      processor (audioProcessor),
-      turntable (*audioProcessor.apvts.getParameter ("bypass"), audioProcessor.apvts.getRawParameterValue ("ttRpm"),
-                 audioProcessor.apvts.getRawParameterValue ("ttPitch")),
-      statusLamp (audioProcessor.apvts.getRawParameterValue ("bypass")),
-      presetPlaque (audioProcessor.presetManager),
-      startStopKey (*audioProcessor.apvts.getParameter ("bypass")),
-      speedKeys (*audioProcessor.apvts.getParameter ("ttRpm"))
+SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor& processorToEdit)
+    : AudioProcessorEditor (processorToEdit),
+      audioProcessor (processorToEdit),
+      turntable (*processorToEdit.apvts.getParameter ("bypass"), processorToEdit.apvts.getRawParameterValue ("ttRpm"),
+                 processorToEdit.apvts.getRawParameterValue ("ttPitch")),
+      statusLamp (processorToEdit.apvts.getRawParameterValue ("bypass")),
+      presetPlaque (processorToEdit.presetManager),
+      startStopKey (*processorToEdit.apvts.getParameter ("bypass")),
+      speedKeys (*processorToEdit.apvts.getParameter ("ttRpm"))
 {
     // The deck widgets set their own titles, tooltips and cursors and start from their
     // parameters' values; the status lamp ignores the mouse and polls `bypass` by itself.
@@ -137,7 +137,7 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
         addAndMakeVisible (deckWidget);
 
     // A double-click or an Alt-click returns the pitch to 0 %.
-    pitchAttachment = std::make_unique<SliderAttachment> (processor.apvts, "ttPitch", pitchFader.getFader());
+    pitchAttachment = std::make_unique<SliderAttachment> (audioProcessor.apvts, "ttPitch", pitchFader.getFader());
     pitchFader.getFader().setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
 
     setSize (editorWidth, editorHeight);
@@ -178,9 +178,9 @@ void SorvaneAudioProcessorEditor::bindKnob (Knob& knob, const juce::String& para
     // back to the parameter it leaves.
     knob.attachment.reset();
 
-    if (auto* parameter = processor.apvts.getParameter (paramID))
+    if (auto* parameter = audioProcessor.apvts.getParameter (paramID))
     {
-        knob.attachment = std::make_unique<SliderAttachment> (processor.apvts, paramID, knob);
+        knob.attachment = std::make_unique<SliderAttachment> (audioProcessor.apvts, paramID, knob);
         knob.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()),
                                         juce::ModifierKeys::altModifier);
     }
@@ -280,7 +280,7 @@ void SorvaneAudioProcessorEditor::setupSelector (Selector& selector, const juce:
     selector.setTitle (tooltip.upToFirstOccurrenceOf (":", false, false));
     addAndMakeVisible (selector);
 
-    if (auto* parameter = processor.apvts.getParameter (paramID))
+    if (auto* parameter = audioProcessor.apvts.getParameter (paramID))
     {
         auto* target = &selector;
         selector.attachment = std::make_unique<juce::ParameterAttachment> (
@@ -310,10 +310,10 @@ void SorvaneAudioProcessorEditor::setupSwitchRow (SwitchRow& row, const juce::St
     row.setTooltip (tooltip);
     addAndMakeVisible (row);
 
-    if (auto* parameter = processor.apvts.getParameter (paramID))
+    if (auto* parameter = audioProcessor.apvts.getParameter (paramID))
     {
         // The toggle state is the two-item choice: off = item 0 (left), on = item 1 (right).
-        row.buttonAttachment = std::make_unique<ButtonAttachment> (processor.apvts, paramID, row);
+        row.buttonAttachment = std::make_unique<ButtonAttachment> (audioProcessor.apvts, paramID, row);
 
         auto* target = &row;
         row.attachment = std::make_unique<juce::ParameterAttachment> (
@@ -340,7 +340,7 @@ void SorvaneAudioProcessorEditor::setupChoiceRow (ChoiceRow& row, const juce::St
     row.setTooltip (tooltip);
     addAndMakeVisible (row);
 
-    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.apvts.getParameter (paramID));
+    auto* choice = dynamic_cast<juce::AudioParameterChoice*> (audioProcessor.apvts.getParameter (paramID));
     if (choice == nullptr)
         return;
 
@@ -373,11 +373,11 @@ void SorvaneAudioProcessorEditor::setupSync (SyncToggle& toggle, const juce::Str
 {
     addAndMakeVisible (toggle);
 
-    auto* parameter = processor.apvts.getParameter (paramID);
+    auto* parameter = audioProcessor.apvts.getParameter (paramID);
     if (parameter == nullptr)
         return;
 
-    toggle.buttonAttachment = std::make_unique<ButtonAttachment> (processor.apvts, paramID, toggle);
+    toggle.buttonAttachment = std::make_unique<ButtonAttachment> (audioProcessor.apvts, paramID, toggle);
     toggle.attachment = std::make_unique<juce::ParameterAttachment> (*parameter,
                                                                      [onChange = std::move (onChange)] (float value)
                                                                      {
@@ -397,11 +397,11 @@ void SorvaneAudioProcessorEditor::setupModule (Module& module, const juce::Strin
     module.controls = std::move (controls);
     addAndMakeVisible (*module.toggle);
 
-    auto* parameter = processor.apvts.getParameter (paramID);
+    auto* parameter = audioProcessor.apvts.getParameter (paramID);
     if (parameter == nullptr)
         return;
 
-    module.buttonAttachment = std::make_unique<ButtonAttachment> (processor.apvts, paramID, *module.toggle);
+    module.buttonAttachment = std::make_unique<ButtonAttachment> (audioProcessor.apvts, paramID, *module.toggle);
     auto* target = &module;
     module.attachment = std::make_unique<juce::ParameterAttachment> (*parameter, [this, target] (float value)
                                                                      { setModuleOn (*target, value > 0.5f); });

@@ -23,7 +23,7 @@ public:
     static constexpr int editorWidth = 940;
     static constexpr int editorHeight = 560;
 
-    explicit SorvaneAudioProcessorEditor (SorvaneAudioProcessor& audioProcessor);
+    explicit SorvaneAudioProcessorEditor (SorvaneAudioProcessor& processorToEdit);
     ~SorvaneAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
@@ -114,7 +114,7 @@ private:
     void paintPlate (juce::Graphics& g, juce::Rectangle<float> r);
     void paintSwitchRow (juce::Graphics& g, const SwitchRow& row);
 
-    SorvaneAudioProcessor& processor;
+    SorvaneAudioProcessor& audioProcessor;
     FuzzLookAndFeel lookAndFeel;
     juce::TooltipWindow tooltipWindow { this, 600 };
 
