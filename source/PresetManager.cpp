@@ -2,6 +2,7 @@
 
 #include "FactoryPresets.h"
 #include "Parameters.h"
+#include "SafeXml.h"
 
 #include <algorithm>
 #include <cmath>
@@ -273,7 +274,7 @@ std::unique_ptr<juce::XmlElement> PresetManager::readPresetFile (const juce::Fil
 
     // Parsed from text, not from the file: a document parsed from a file may pull in other files
     // named by its DTD or entities.
-    auto xml = juce::parseXML (juce::String::createStringFromData (data.getData(), static_cast<int> (data.getSize())));
+    auto xml = SafeXml::parse (juce::String::createStringFromData (data.getData(), static_cast<int> (data.getSize())));
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (PresetXml::rootTag))
         return {};
 

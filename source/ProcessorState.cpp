@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "SafeXml.h"
 
 #include <cmath>
 
@@ -70,10 +71,7 @@ void SorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void SorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr)
-        return;
-
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = SafeXml::fromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 

@@ -308,6 +308,9 @@ TEST_F (PresetManagerTest, UnreadableOrForeignFilesMakeLoadANoOp)
         { "foreign root", bytes ("<OtherPreset dualFilter=\"1\"><PARAM id=\"fuzz\" value=\"0.1\"/></OtherPreset>") },
         { "binary", garbage },
         { "oversized", bytes (huge) },
+        // The framework's parser would never return from these two.
+        { "processing instruction inside", bytes ("<?xml version=\"1.0\"?><AmbrelPreset><?x?>\"</AmbrelPreset>") },
+        { "nested too deep", bytes ("<AmbrelPreset>" + juce::String::repeatedString ("<a>", 200000)) },
     };
 
     for (const auto& c : cases)

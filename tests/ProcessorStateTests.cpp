@@ -228,6 +228,8 @@ TEST_F (ProcessorState, BadBlocksChangeNothing)
         { "unclosed", withText ("<SORVANE presetName=\"x\"><PARAM id=\"wear\" value=\"0.1\"/>") },
         { "foreign root", withText ("<OTHER><PARAM id=\"wear\" value=\"0.1\"/></OTHER>") },
         { "longer root", withText ("<SORVANEX><PARAM id=\"wear\" value=\"0.1\"/></SORVANEX>") },
+        { "processing instruction inside", withText ("<SORVANE><?x?>\"<PARAM id=\"wear\" value=\"0.1\"/></SORVANE>") },
+        { "nested too deep", withText (("<SORVANE>" + juce::String::repeatedString ("<a>", 200000)).toRawUTF8()) },
     };
 
     const auto values = allValues();

@@ -200,8 +200,10 @@ TEST_F (PresetFileTest, UnreadableFilesChangeNothing)
     ProcessorSetup::applySetting (processor, "wear", "0.6");
     const auto broken = writePreset ("broken.ambrel", "<AmbrelPreset><PARAM id=\"wear\" value=");
     const auto foreign = writePreset ("foreign.ambrel", "<SORVANE><PARAM id=\"wear\" value=\"0\"/></SORVANE>");
+    const auto hostile = writePreset ("hostile.ambrel", "<AmbrelPreset><?x?>\"</AmbrelPreset>");
 
     EXPECT_TRUE (ProcessorSetup::applyPresetFile (processor, broken).error.startsWith ("cannot read preset file"));
+    EXPECT_TRUE (ProcessorSetup::applyPresetFile (processor, hostile).error.contains ("processing instruction"));
     EXPECT_TRUE (ProcessorSetup::applyPresetFile (processor, foreign).error.contains ("its root element is <SORVANE>"));
     EXPECT_TRUE (
         ProcessorSetup::applyPresetFile (processor, folder.file ("none.ambrel")).error.contains ("no such file"));

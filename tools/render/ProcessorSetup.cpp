@@ -1,6 +1,7 @@
 #include "ProcessorSetup.h"
 
 #include "RenderOptions.h"
+#include "SafeXml.h"
 
 namespace ProcessorSetup
 {
@@ -155,9 +156,13 @@ Outcome applyPresetFile (SorvaneAudioProcessor& processor, const juce::File& fil
     if (file.getSize() > largestPresetBytes)
         return failure ("cannot read preset file " + quoted (file.getFullPathName()) + ": far too large for a preset");
 
-    juce::XmlDocument document (file.loadFileAsString());
-    const auto root = document.getDocumentElement();
     const auto path = quoted (file.getFullPathName());
+    const auto text = file.loadFileAsString();
+    if (! SafeXml::isSafeToParse (text))
+        return failure ("cannot read preset file " + path + ": it nests too deeply or holds a processing instruction");
+
+    juce::XmlDocument document (text);
+    const auto root = document.getDocumentElement();
 
     if (root == nullptr)
     {
