@@ -1,6 +1,7 @@
 #include "SafeXml.h"
 
 #include <cstring>
+#include <limits>
 
 namespace SafeXml
 {
@@ -15,17 +16,24 @@ constexpr juce::juce_wchar byteOrderMark = 0xfeff;
 
 bool isSafeToParse (const juce::String& text)
 {
+    // The text may hold malformed UTF-8, so the pointer only ever moves with getAndAdvance(), which
+    // stops at the terminating zero whatever the lead byte claims.
     auto p = text.getCharPointer();
     if (*p == byteOrderMark)
-        ++p;
+        p.getAndAdvance();
 
-    // Skips past `terminator`; false when the text ends first (the parser then fails on its own).
-    const auto skipPast = [&p] (const char* terminator)
+    const auto startsWith = [&p] (const char* ascii)
+    { return p.compareUpTo (juce::CharPointer_ASCII (ascii), static_cast<int> (std::strlen (ascii))) == 0; };
+
+    // Moves past `terminator`; false when the text ends first (the parser then fails on its own).
+    const auto skipPast = [&p, &startsWith] (const char* terminator)
     {
-        const auto end = p.indexOf (juce::CharPointer_ASCII (terminator));
-        if (end < 0)
-            return false;
-        p += end + static_cast<int> (std::strlen (terminator));
+        while (! startsWith (terminator))
+            if (p.getAndAdvance() == 0)
+                return false;
+
+        for (auto length = std::strlen (terminator); length > 0; --length)
+            p.getAndAdvance();
         return true;
     };
 
@@ -38,6 +46,19 @@ bool isSafeToParse (const juce::String& text)
         const auto c = p.getAndAdvance();
         if (c == 0)
             return true;
+
+        // Only the declaration at the very start may be a processing instruction; one anywhere
+        // else is refused, even inside quotes, so the scan never has to agree with the parser on
+        // where an attribute ends.
+        if (c == '<' && *p == '?')
+        {
+            if (! declarationAllowed)
+                return false;
+            if (! skipPast ("?>"))
+                return true;
+            declarationAllowed = false;
+            continue;
+        }
 
         if (inTag)
         {
@@ -68,40 +89,29 @@ bool isSafeToParse (const juce::String& text)
             continue;
         }
 
-        const auto next = *p;
-        if (next == '?')
+        declarationAllowed = false;
+
+        if (startsWith ("!--"))
         {
-            // Only the declaration at the very start may be a processing instruction.
-            if (! declarationAllowed)
-                return false;
-            if (! skipPast ("?>"))
-                return true;
-            declarationAllowed = false;
-        }
-        else if (p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0)
-        {
-            declarationAllowed = false;
-            if (! skipPast ("-->"))
+            if (! skipPast ("!--") || ! skipPast ("-->"))
                 return true;
         }
-        else if (p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0)
+        else if (startsWith ("![CDATA["))
         {
-            declarationAllowed = false;
-            if (! skipPast ("]]>"))
+            if (! skipPast ("![CDATA[") || ! skipPast ("]]>"))
                 return true;
         }
-        else if (next == '!')
+        else if (*p == '!')
         {
-            declarationAllowed = false; // a document type: its markup is left to the parser
+            // A document type: its markup is left to the parser.
         }
-        else if (next == '/')
+        else if (*p == '/')
         {
             --depth;
             inTag = true;
         }
         else
         {
-            declarationAllowed = false;
             inTag = true;
             if (++depth > maxDepth)
                 return false;
@@ -109,12 +119,37 @@ bool isSafeToParse (const juce::String& text)
     }
 }
 
-std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
+juce::String withValidUtf8 (const juce::String& text)
 {
-    if (! isSafeToParse (text))
-        return {};
+    const auto* bytes = text.toRawUTF8();
+    const auto length = std::strlen (bytes);
+    if (length <= static_cast<size_t> (std::numeric_limits<int>::max())
+        && juce::CharPointer_UTF8::isValidString (bytes, static_cast<int> (length)))
+        return text;
 
-    return juce::parseXML (text);
+    // Text that is not UTF-8 is most likely Latin-1 from an old editor: one character per byte.
+    juce::String latin1;
+    latin1.preallocateBytes (2 * length);
+    for (auto* byte = bytes; *byte != 0; ++byte)
+        latin1 += juce::String::charToString (static_cast<juce::juce_wchar> (static_cast<juce::uint8> (*byte)));
+    return latin1;
+}
+
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text, juce::String* error)
+{
+    const auto valid = withValidUtf8 (text);
+    if (! isSafeToParse (valid))
+    {
+        if (error != nullptr)
+            *error = "it nests too deeply or holds a processing instruction";
+        return {};
+    }
+
+    juce::XmlDocument document (valid);
+    auto xml = document.getDocumentElement();
+    if (xml == nullptr && error != nullptr)
+        *error = document.getLastParseError().isNotEmpty() ? document.getLastParseError() : "it holds no XML element";
+    return xml;
 }
 
 std::unique_ptr<juce::XmlElement> fromBinary (const void* data, int sizeInBytes)

@@ -6,17 +6,23 @@
 
 /** Parsing for XML that comes from outside — host state blocks and user preset files.
 
-    The framework's parser loops for ever on a processing instruction ("<?…?>") inside an element
-    that is followed by text, and recurses once per nesting level, so a deeply nested document can
-    exhaust the stack. Neither occurs in anything this plugin writes (a declaration, then one root
-    element with flat children), so such documents are refused before the framework sees them. */
+    The framework's parser reads past the end of malformed UTF-8, loops for ever on a processing
+    instruction ("<?…?>") inside an element that is followed by text, and recurses once per nesting
+    level, so a deeply nested document can exhaust the stack. None of this occurs in anything the
+    plugin writes (valid UTF-8: a declaration, then one root element with flat children), so such
+    text is repaired or refused before the framework sees it. */
 namespace SafeXml
 {
 /** Deepest element nesting accepted; the plugin's own documents nest two levels. */
 constexpr int maxDepth = 32;
 
-/** The document element of `text`, or nullptr when it does not parse or is refused as above. */
-std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
+/** The document element of `text`, or nullptr when it does not parse or is refused as above; then
+    `error`, when given, says why. Text that is not valid UTF-8 (which the parser would read past
+    its end) is read as Latin-1. */
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text, juce::String* error = nullptr);
+
+/** `text` itself when it is valid UTF-8, otherwise its bytes read as Latin-1. */
+juce::String withValidUtf8 (const juce::String& text);
 
 /** The XML inside a state block written by AudioProcessor::copyXmlToBinary (magic number, length,
     text), unwrapped as AudioProcessor::getXmlFromBinary does, then parsed with parse(). */

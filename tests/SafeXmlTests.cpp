@@ -41,8 +41,7 @@ TEST (SafeXml, RefusesOnlyWhatTheParserCannotSurvive)
           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<P name=\"x\">\r\n  <PARAM id=\"a\" value=\"1\"/>\r\n</P>\r\n",
           true },
         { "byte order mark before the declaration", bom + "<?xml version=\"1.0\"?><P/>", true },
-        { "markup inside quotes, comments and CDATA",
-          "<P a=\"<?x?>\" b='<b><c>'><!-- <?x?> <d> --><![CDATA[<?x?><e>]]></P>", true },
+        { "markup inside quotes, comments and CDATA", "<P b='<b><c/>/>'><!-- <d> --><![CDATA[<e>]]></P>", true },
         { "document type", "<?xml version=\"1.0\"?><!DOCTYPE P [<!ENTITY v \"1\">]><P a=\"&v;\"/>", true },
         { "nested to the limit", nested (SafeXml::maxDepth), true },
         { "many siblings at the limit",
@@ -51,6 +50,9 @@ TEST (SafeXml, RefusesOnlyWhatTheParserCannotSurvive)
           true },
         { "processing instruction inside an element, then text", hangingDocument, false },
         { "processing instruction after the root", "<P/><?x?>", false },
+        { "processing instruction in quotes", "<P a=\"<?x?>\"/>", false },
+        { "self-closing marks in quotes do not hide nesting",
+          juce::String::repeatedString ("<a b=\"/>\">", SafeXml::maxDepth + 1), false },
         { "second declaration", "<?xml version=\"1.0\"?><?xml version=\"1.0\"?><P/>", false },
         { "nested one level too deep", nested (SafeXml::maxDepth + 1), false },
         { "nested without closing", juce::String::repeatedString ("<a>", 100000), false },
@@ -83,4 +85,21 @@ TEST (SafeXml, ParsesWhatTheFrameworkParsesAndUnwrapsStateBlocks)
     EXPECT_EQ (SafeXml::fromBinary (hang.getData(), static_cast<int> (hang.getSize())), nullptr);
     EXPECT_EQ (SafeXml::fromBinary (nullptr, 100), nullptr);
     EXPECT_EQ (SafeXml::fromBinary (written.getData(), 8), nullptr);
+}
+
+TEST (SafeXml, MalformedUtf8IsNeverReadPastItsEnd)
+{
+    // Found by fuzzing the state loader: a multi-byte lead byte whose continuation is missing made
+    // the parser step over the terminating zero (AddressSanitizer reports the overflow).
+    juce::MemoryBlock block;
+    ASSERT_TRUE (
+        juce::File (AMBREL_TEST_FIXTURES).getChildFile ("state-with-malformed-utf8.bin").loadFileAsData (block));
+    EXPECT_EQ (SafeXml::fromBinary (block.getData(), static_cast<int> (block.getSize())), nullptr);
+
+    // A name typed in an editor that saves Latin-1 still loads.
+    const char latin1[] = "<P name=\"Caf\xe9\"/>";
+    ASSERT_FALSE (juce::CharPointer_UTF8::isValidString (latin1, static_cast<int> (sizeof (latin1))));
+    const auto xml = SafeXml::parse (juce::String::fromUTF8 (latin1, static_cast<int> (sizeof (latin1)) - 1));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("name"), juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9")));
 }

@@ -157,19 +157,10 @@ Outcome applyPresetFile (SorvaneAudioProcessor& processor, const juce::File& fil
         return failure ("cannot read preset file " + quoted (file.getFullPathName()) + ": far too large for a preset");
 
     const auto path = quoted (file.getFullPathName());
-    const auto text = file.loadFileAsString();
-    if (! SafeXml::isSafeToParse (text))
-        return failure ("cannot read preset file " + path + ": it nests too deeply or holds a processing instruction");
-
-    juce::XmlDocument document (text);
-    const auto root = document.getDocumentElement();
-
+    juce::String reason;
+    const auto root = SafeXml::parse (file.loadFileAsString(), &reason);
     if (root == nullptr)
-    {
-        const auto reason = document.getLastParseError();
-        return failure ("cannot read preset file " + path + ": "
-                        + (reason.isNotEmpty() ? reason : juce::String ("the file cannot be read")));
-    }
+        return failure ("cannot read preset file " + path + ": " + reason);
 
     if (! root->getTagName().equalsIgnoreCase ("AmbrelPreset"))
         return failure (path + " is not an Ambrel preset file (its root element is <" + root->getTagName() + ">)");
