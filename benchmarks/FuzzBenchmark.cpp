@@ -11,12 +11,9 @@ using namespace ChainBenchmark;
 
 namespace
 {
-using Oversampling = juce::dsp::Oversampling<float>;
-
-std::unique_ptr<Oversampling> makeOversampler()
+std::unique_ptr<HalfBandOversampler> makeOversampler()
 {
-    // The processor's oversampler: two half-band equiripple stages, maximum quality, integer latency.
-    auto oversampler = std::make_unique<Oversampling> (2, 2, Oversampling::filterHalfBandFIREquiripple, true, true);
+    auto oversampler = std::make_unique<HalfBandOversampler> (2);
     oversampler->initProcessing (blockSize);
     return oversampler;
 }
@@ -88,62 +85,52 @@ static void FuzzStage_OversamplingOnly (benchmark::State& state)
     runStage (state, nullptr);
 }
 
-static void FuzzStage_Germanium (benchmark::State& state)
+/** The framework's oversampler, which computes the same samples, for comparison. */
+static void FuzzStage_FrameworkOversamplingOnly (benchmark::State& state)
 {
-    const auto controls = typical (0.0f, 0.0f);
+    using Oversampling = juce::dsp::Oversampling<float>;
+    Oversampling oversampler (2, 2, Oversampling::filterHalfBandFIREquiripple, true, true);
+    oversampler.initProcessing (blockSize);
+
+    NoiseCycle source;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (auto _ : state)
+    {
+        juce::ScopedNoDenormals noDenormals;
+        source.fill (buffer);
+        juce::dsp::AudioBlock<float> block (buffer);
+        oversampler.processSamplesUp (block);
+        oversampler.processSamplesDown (block);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    reportRealtime (state);
+}
+
+static void FuzzStage (benchmark::State& state, float type, float octave)
+{
+    const auto controls = typical (type, octave);
     runStage (state, &controls);
 }
 
-static void FuzzStage_Silicon (benchmark::State& state)
+static void FuzzKernel (benchmark::State& state, float type)
 {
-    const auto controls = typical (1.0f, 0.0f);
-    runStage (state, &controls);
+    runKernel (state, typical (type, 0.0f));
 }
 
-static void FuzzStage_GermaniumOctave (benchmark::State& state)
+static void FuzzChain (benchmark::State& state, float type, float octave)
 {
-    const auto controls = typical (0.0f, 1.0f);
-    runStage (state, &controls);
-}
-
-static void FuzzStage_SiliconOctave (benchmark::State& state)
-{
-    const auto controls = typical (1.0f, 1.0f);
-    runStage (state, &controls);
-}
-
-static void FuzzKernel_Germanium (benchmark::State& state)
-{
-    runKernel (state, typical (0.0f, 0.0f));
-}
-
-static void FuzzKernel_Silicon (benchmark::State& state)
-{
-    runKernel (state, typical (1.0f, 0.0f));
-}
-
-static void FuzzChain_Germanium (benchmark::State& state)
-{
-    run (state, with (fuzzOnly, { { "fuzzType", 0 } }));
-}
-
-static void FuzzChain_Silicon (benchmark::State& state)
-{
-    run (state, with (fuzzOnly, { { "fuzzType", 1 } }));
-}
-
-static void FuzzChain_GermaniumOctave (benchmark::State& state)
-{
-    run (state, with (fuzzOnly, { { "fuzzType", 0 }, { "fuzzOctave", 1 } }));
+    run (state, with (fuzzOnly, { { "fuzzType", type }, { "fuzzOctave", octave } }));
 }
 
 BENCHMARK (FuzzStage_OversamplingOnly)->Unit (benchmark::kMicrosecond);
-BENCHMARK (FuzzStage_Germanium)->Unit (benchmark::kMicrosecond);
-BENCHMARK (FuzzStage_Silicon)->Unit (benchmark::kMicrosecond);
-BENCHMARK (FuzzStage_GermaniumOctave)->Unit (benchmark::kMicrosecond);
-BENCHMARK (FuzzStage_SiliconOctave)->Unit (benchmark::kMicrosecond);
-BENCHMARK (FuzzKernel_Germanium)->Unit (benchmark::kMicrosecond);
-BENCHMARK (FuzzKernel_Silicon)->Unit (benchmark::kMicrosecond);
-BENCHMARK (FuzzChain_Germanium)->Unit (benchmark::kMicrosecond);
-BENCHMARK (FuzzChain_Silicon)->Unit (benchmark::kMicrosecond);
-BENCHMARK (FuzzChain_GermaniumOctave)->Unit (benchmark::kMicrosecond);
+BENCHMARK (FuzzStage_FrameworkOversamplingOnly)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (FuzzStage, Germanium, 0.0f, 0.0f)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (FuzzStage, Silicon, 1.0f, 0.0f)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (FuzzStage, GermaniumOctave, 0.0f, 1.0f)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (FuzzStage, SiliconOctave, 1.0f, 1.0f)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (FuzzKernel, Germanium, 0.0f)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (FuzzKernel, Silicon, 1.0f)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (FuzzChain, Germanium, 0.0f, 0.0f)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (FuzzChain, Silicon, 1.0f, 0.0f)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (FuzzChain, GermaniumOctave, 0.0f, 1.0f)->Unit (benchmark::kMicrosecond);

@@ -86,8 +86,7 @@ void runOutputStageByDifference (benchmark::State& state, const Settings& settin
     applySettings (processor, settings);
     processor.prepareToPlay (sampleRate, blockSize);
 
-    juce::dsp::Oversampling<float> oversampler (2, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true,
-                                                true);
+    HalfBandOversampler oversampler (2);
     oversampler.initProcessing (blockSize);
 
     NoiseCycle source;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HalfBandOversampler.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -87,7 +89,7 @@ public:
     double oversampledRate = 176400.0;
     float activeLevel = 0.0f;
     std::array<ChannelState, 2> channels;
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::unique_ptr<HalfBandOversampler> oversampler;
 
     static constexpr size_t numLoopConstants = 18;
 

@@ -120,15 +120,8 @@ void SorvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumBloc
 
 void SorvaneAudioProcessor::buildOversampler (int numChannels, int maximumBlockSize)
 {
-    using Oversampling = juce::dsp::Oversampling<float>;
-    constexpr size_t twoStagesForFactorFour = 2;
-
-    fuzzEngine.oversampler = std::make_unique<Oversampling> (static_cast<size_t> (numChannels), twoStagesForFactorFour,
-                                                             Oversampling::filterHalfBandFIREquiripple,
-                                                             true,  // maximum quality
-                                                             true); // integer latency
-    fuzzEngine.oversampler->initProcessing (static_cast<size_t> (maximumBlockSize));
-    fuzzEngine.oversampler->reset();
+    fuzzEngine.oversampler = std::make_unique<HalfBandOversampler> (numChannels);
+    fuzzEngine.oversampler->initProcessing (maximumBlockSize);
 }
 
 void SorvaneAudioProcessor::jumpRampsToTargets()

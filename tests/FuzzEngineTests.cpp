@@ -305,14 +305,11 @@ TEST (FuzzEngine, MatchesThePlainPerSampleFormulas)
 //==============================================================================
 namespace
 {
-using Oversampling = juce::dsp::Oversampling<float>;
-
-/** The processor's oversampler: two half-band equiripple stages, maximum quality, integer latency. */
-std::unique_ptr<Oversampling> makeOversampler (int blockSize)
+/** The processor's oversampler. */
+std::unique_ptr<HalfBandOversampler> makeOversampler (int blockSize)
 {
-    auto oversampler = std::make_unique<Oversampling> (2, 2, Oversampling::filterHalfBandFIREquiripple, true, true);
-    oversampler->initProcessing (static_cast<size_t> (blockSize));
-    oversampler->reset();
+    auto oversampler = std::make_unique<HalfBandOversampler> (2);
+    oversampler->initProcessing (blockSize);
     return oversampler;
 }
 
@@ -353,7 +350,7 @@ struct StageAndRoundTrip
     }
 
     FuzzEngine fuzz;
-    std::unique_ptr<Oversampling> roundTrip = makeOversampler (blockSize);
+    std::unique_ptr<HalfBandOversampler> roundTrip = makeOversampler (blockSize);
     juce::Random noise { 11 };
     double lastLevel = 0.0;
 };

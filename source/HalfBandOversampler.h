@@ -1,0 +1,84 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <vector>
+
+/** 4× up- and downsampling for the fuzz: two half-band equiripple FIR stages at maximum quality,
+    with a fractional delay that rounds the latency up to whole samples.
+
+    It computes exactly what juce::dsp::Oversampling<float> (channels, 2, filterHalfBandFIREquiripple,
+    true, true) computes — the same filter designs, the same sums in the same order, the same delay
+    line — so the samples are identical. What differs is the bookkeeping: the framework shifts each
+    filter's whole history by two samples for every sample and runs one serial sum at a time; here
+    the history is a flat buffer shifted once per block, and eight neighbouring outputs are summed
+    side by side (each in its own order), which the compiler turns into vector code. Without this,
+    the resampling alone would cost two thirds of the fuzz stage. */
+class HalfBandOversampler
+{
+public:
+    static constexpr int factor = 4;
+
+    explicit HalfBandOversampler (int numChannels);
+
+    /** Sizes every buffer for blocks of up to `maximumSamples` at the host rate, then resets. */
+    void initProcessing (int maximumSamples);
+
+    /** Clears the filter histories and the delay line. */
+    void reset() noexcept;
+
+    /** Upsamples `input` (at most the prepared length) and returns the oversampled block, which
+        stays valid until the next call. */
+    juce::dsp::AudioBlock<float> processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept;
+
+    /** Downsamples the block last returned by processSamplesUp (after it was processed) into `output`,
+        which has the length of that call's input. */
+    void processSamplesDown (juce::dsp::AudioBlock<float>& output) noexcept;
+
+    /** The whole-sample latency at the host rate. */
+    float getLatencyInSamples() const noexcept { return uncompensatedLatency + fractionalDelay; }
+
+private:
+    /** One 2× stage. Both filters are half-band: every other tap is zero but the centre one, so a
+        filter only ever reads every other sample of its history. */
+    class Stage
+    {
+    public:
+        Stage (int numChannels, float transitionUp, float stopbandUp, float transitionDown, float stopbandDown);
+
+        void initProcessing (int maximumInputSamples);
+        void reset() noexcept;
+
+        /** Input at the lower rate -> `buffer` at twice the rate. */
+        void up (const juce::dsp::AudioBlock<const float>& input) noexcept;
+        /** `buffer` (twice the length of `output`) -> `output` at the lower rate. */
+        void down (juce::dsp::AudioBlock<float>& output) noexcept;
+
+        float latency() const noexcept;
+
+        juce::AudioBuffer<float> buffer;
+
+    private:
+        struct Filter
+        {
+            std::vector<float> taps; // the even taps 0, 2, … below the centre, in summing order
+            float centre = 0.0f;
+            int order = 0;
+            int span = 0; // samples of history one output reads: (order + 2) / 2
+        };
+
+        static Filter design (float transitionWidth, float stopbandDb);
+
+        // Per channel: the last span - 1 inputs of each filter, then room for a block; and the odd
+        // samples on their way to the downsampling filter's centre tap.
+        std::vector<std::vector<float>> upHistory, downHistory, centreHistory;
+        Filter upFilter, downFilter;
+        int centreDelay = 0;
+    };
+
+    std::array<Stage, 2> stages;
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Thiran> delay { 8 };
+    int numChannels;
+    float uncompensatedLatency = 0.0f, fractionalDelay = 0.0f;
+};
