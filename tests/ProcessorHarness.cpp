@@ -1,4 +1,5 @@
 #include "ProcessorHarness.h"
+#include "SignalTools.h"
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> TestPlayHead::getPosition() const
 {
@@ -54,14 +55,8 @@ void ProcessorHarness::processBlock (juce::AudioBuffer<float>& buffer)
 juce::AudioBuffer<float> ProcessorHarness::render (const juce::AudioBuffer<float>& input)
 {
     juce::AudioBuffer<float> output (input);
-
-    for (int start = 0; start < output.getNumSamples(); start += blockSize)
-    {
-        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start,
-                                        juce::jmin (blockSize, output.getNumSamples() - start));
-        processBlock (block);
-    }
-
+    SignalTools::forEachBlock (output, blockSize,
+                               [this] (juce::AudioBuffer<float>& block, int) { processBlock (block); });
     return output;
 }
 

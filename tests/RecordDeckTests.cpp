@@ -27,13 +27,9 @@ RecordDeck preparedDeck (double sampleRate, float speedTarget, bool running)
 
 void render (RecordDeck& deck, juce::AudioBuffer<float>& buffer, int start = 0, int length = -1, int blockSize = 512)
 {
-    const auto end = length < 0 ? buffer.getNumSamples() : start + length;
-    for (int s = start; s < end; s += blockSize)
-    {
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), s,
-                                        juce::jmin (blockSize, end - s));
-        deck.process (block);
-    }
+    forEachBlock (
+        buffer, blockSize, [&deck] (juce::AudioBuffer<float>& block, int) { deck.process (block); }, start,
+        length < 0 ? -1 : start + length);
 }
 
 /** Every module before the deck off, so the deck and the output stage hear the input. */

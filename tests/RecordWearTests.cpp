@@ -25,13 +25,12 @@ RecordWear preparedWear (double sampleRate, float amount)
 template <typename BeforeBlock>
 void renderInBlocks (RecordWear& wear, juce::AudioBuffer<float>& buffer, BeforeBlock&& beforeBlock, int blockSize = 512)
 {
-    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
-    {
-        beforeBlock (start);
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
-                                        juce::jmin (blockSize, buffer.getNumSamples() - start));
-        wear.process (block);
-    }
+    forEachBlock (buffer, blockSize,
+                  [&] (juce::AudioBuffer<float>& block, int start)
+                  {
+                      beforeBlock (start);
+                      wear.process (block);
+                  });
 }
 
 void renderInBlocks (RecordWear& wear, juce::AudioBuffer<float>& buffer)

@@ -116,6 +116,23 @@ inline double toDecibels (double gain)
     return 20.0 * std::log10 (gain);
 }
 
+/** Calls `process (block, blockStart)` on consecutive views of `buffer` no longer than `blockSize`,
+    as a host hands out its blocks, over samples [start, end) (by default the whole buffer). The
+    views share the buffer's memory, so processing them works in place. */
+template <typename Process>
+void forEachBlock (juce::AudioBuffer<float>& buffer, int blockSize, Process&& process, int start = 0, int end = -1)
+{
+    if (end < 0)
+        end = buffer.getNumSamples();
+
+    for (int blockStart = start; blockStart < end; blockStart += blockSize)
+    {
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), blockStart,
+                                        juce::jmin (blockSize, end - blockStart));
+        process (block, blockStart);
+    }
+}
+
 inline bool allFinite (const juce::AudioBuffer<float>& buffer)
 {
     for (int c = 0; c < buffer.getNumChannels(); ++c)

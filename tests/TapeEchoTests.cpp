@@ -67,12 +67,7 @@ std::unique_ptr<TapeEcho> makeEcho (const EchoSettings& s, double sampleRate = r
 /** Runs the buffer through the echo in host-sized blocks, in place. */
 void run (TapeEcho& echo, juce::AudioBuffer<float>& buffer, int block = blockSize)
 {
-    for (int start = 0; start < buffer.getNumSamples(); start += block)
-    {
-        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
-                                       juce::jmin (block, buffer.getNumSamples() - start));
-        echo.process (view);
-    }
+    forEachBlock (buffer, block, [&echo] (juce::AudioBuffer<float>& view, int) { echo.process (view); });
 }
 
 /** The echo's contribution: output − input (the dry path is never attenuated). */

@@ -24,13 +24,12 @@ void quietChain (ProcessorHarness& h, std::initializer_list<std::pair<const char
 template <typename BeforeBlock>
 void renderInPlace (ProcessorHarness& h, juce::AudioBuffer<float>& buffer, BeforeBlock&& beforeBlock)
 {
-    for (int start = 0; start < buffer.getNumSamples(); start += h.blockSize)
-    {
-        beforeBlock (start);
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
-                                        juce::jmin (h.blockSize, buffer.getNumSamples() - start));
-        h.processBlock (block);
-    }
+    forEachBlock (buffer, h.blockSize,
+                  [&] (juce::AudioBuffer<float>& block, int start)
+                  {
+                      beforeBlock (start);
+                      h.processBlock (block);
+                  });
 }
 
 /** Level of a steady tone after the chain, in dB relative to the input. */

@@ -40,12 +40,7 @@ Tremolo makeTremolo (const TremoloSettings& s, double sampleRate = rate48k)
 /** Runs the buffer through the tremolo in host-sized blocks, in place. */
 void run (Tremolo& t, juce::AudioBuffer<float>& buffer, int block = blockSize)
 {
-    for (int start = 0; start < buffer.getNumSamples(); start += block)
-    {
-        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
-                                       juce::jmin (block, buffer.getNumSamples() - start));
-        t.process (view);
-    }
+    forEachBlock (buffer, block, [&t] (juce::AudioBuffer<float>& view, int) { t.process (view); });
 }
 
 /** The gain applied to a constant 1: without harmonic mode the output is exactly x × gain. */

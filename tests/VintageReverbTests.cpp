@@ -52,12 +52,7 @@ template <typename Reverb>
 juce::AudioBuffer<float> render (Reverb& reverb, const juce::AudioBuffer<float>& input, int blockSize = 512)
 {
     juce::AudioBuffer<float> output (input);
-    for (int start = 0; start < output.getNumSamples(); start += blockSize)
-    {
-        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start,
-                                        juce::jmin (blockSize, output.getNumSamples() - start));
-        reverb.process (block);
-    }
+    forEachBlock (output, blockSize, [&reverb] (juce::AudioBuffer<float>& block, int) { reverb.process (block); });
     return output;
 }
 
