@@ -12,6 +12,23 @@ constexpr juce::uint32 binaryXmlMagic = 0x21324356;
 constexpr int headerBytes = 8;
 
 constexpr juce::juce_wchar byteOrderMark = 0xfeff;
+
+/** `text` itself when it is valid UTF-8, otherwise its bytes read as Latin-1. */
+juce::String withValidUtf8 (const juce::String& text)
+{
+    const auto* bytes = text.toRawUTF8();
+    const auto length = std::strlen (bytes);
+    if (length <= static_cast<size_t> (std::numeric_limits<int>::max())
+        && juce::CharPointer_UTF8::isValidString (bytes, static_cast<int> (length)))
+        return text;
+
+    // Text that is not UTF-8 is most likely Latin-1 from an old editor: one character per byte.
+    juce::String latin1;
+    latin1.preallocateBytes (2 * length);
+    for (auto* byte = bytes; *byte != 0; ++byte)
+        latin1 += juce::String::charToString (static_cast<juce::juce_wchar> (static_cast<juce::uint8> (*byte)));
+    return latin1;
+}
 } // namespace
 
 bool isSafeToParse (const juce::String& text)
@@ -117,22 +134,6 @@ bool isSafeToParse (const juce::String& text)
                 return false;
         }
     }
-}
-
-juce::String withValidUtf8 (const juce::String& text)
-{
-    const auto* bytes = text.toRawUTF8();
-    const auto length = std::strlen (bytes);
-    if (length <= static_cast<size_t> (std::numeric_limits<int>::max())
-        && juce::CharPointer_UTF8::isValidString (bytes, static_cast<int> (length)))
-        return text;
-
-    // Text that is not UTF-8 is most likely Latin-1 from an old editor: one character per byte.
-    juce::String latin1;
-    latin1.preallocateBytes (2 * length);
-    for (auto* byte = bytes; *byte != 0; ++byte)
-        latin1 += juce::String::charToString (static_cast<juce::juce_wchar> (static_cast<juce::uint8> (*byte)));
-    return latin1;
 }
 
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text, juce::String* error)

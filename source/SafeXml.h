@@ -21,9 +21,6 @@ constexpr int maxDepth = 32;
     its end) is read as Latin-1. */
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text, juce::String* error = nullptr);
 
-/** `text` itself when it is valid UTF-8, otherwise its bytes read as Latin-1. */
-juce::String withValidUtf8 (const juce::String& text);
-
 /** The XML inside a state block written by AudioProcessor::copyXmlToBinary (magic number, length,
     text), unwrapped as AudioProcessor::getXmlFromBinary does, then parsed with parse(). */
 std::unique_ptr<juce::XmlElement> fromBinary (const void* data, int sizeInBytes);
