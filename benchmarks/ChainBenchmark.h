@@ -3,7 +3,7 @@
 // Shared set-up for the benchmarks: 48 kHz stereo in 512-sample blocks of noise. Each benchmark
 // reports "realtime_x": seconds of audio processed per CPU second.
 
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
 

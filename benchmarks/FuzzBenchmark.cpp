@@ -3,7 +3,7 @@
 // with only the fuzz switched on.
 
 #include "ChainBenchmark.h"
-#include "FuzzEngine.h"
+#include "dsp/FuzzEngine.h"
 
 #include <memory>
 

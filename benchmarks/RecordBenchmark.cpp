@@ -2,9 +2,9 @@
 // timed alone on a 512-sample stereo block at 48 kHz and inside processBlock with only it on.
 
 #include "ChainBenchmark.h"
-#include "RecordDeck.h"
-#include "RecordWear.h"
-#include "ToneStack.h"
+#include "dsp/RecordDeck.h"
+#include "dsp/RecordWear.h"
+#include "dsp/ToneStack.h"
 
 #include <cmath>
 #include <ctime>

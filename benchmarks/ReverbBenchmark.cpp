@@ -2,7 +2,7 @@
 // only the reverb on. Both report "realtime_x": seconds of audio processed per CPU second.
 
 #include "ChainBenchmark.h"
-#include "VintageReverb.h"
+#include "dsp/VintageReverb.h"
 
 using namespace ChainBenchmark;
 

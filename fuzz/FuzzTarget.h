@@ -3,7 +3,7 @@
 // Shared set-up of the fuzz targets: JUCE initialised once, a private home folder, and a check that
 // whatever the input did, the processor still produces finite audio.
 
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,9 +2,9 @@
 // on the allocator's lock and glitch the whole host.
 
 #include "AllocationCounter.h"
-#include "FactoryPresets.h"
-#include "ProcessorHarness.h"
-#include "SignalTools.h"
+#include "presets/FactoryPresets.h"
+#include "support/ProcessorHarness.h"
+#include "support/SignalTools.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "OfflineRender.h"
 #include "RenderTestTools.h"
-#include "SignalTools.h"
+#include "support/SignalTools.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "RenderTestTools.h"
-#include "SignalTools.h"
+#include "support/SignalTools.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Runs the real program, as a user would, on a machine without a display.
 
-#include "FactoryPresets.h"
-#include "Parameters.h"
 #include "RenderTestTools.h"
-#include "SignalTools.h"
+#include "presets/FactoryPresets.h"
+#include "processor/Parameters.h"
+#include "support/SignalTools.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "DemoPhrase.h"
-#include "FactoryPresets.h"
 #include "ProcessorSetup.h"
 #include "RenderTestTools.h"
-#include "SignalTools.h"
+#include "presets/FactoryPresets.h"
+#include "support/SignalTools.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ProcessorSetup.h"
 
 #include "RenderOptions.h"
-#include "SafeXml.h"
+#include "presets/SafeXml.h"
 
 namespace ProcessorSetup
 {

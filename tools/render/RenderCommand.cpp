@@ -2,9 +2,9 @@
 
 #include "DemoPhrase.h"
 #include "OfflineRender.h"
-#include "PluginProcessor.h"
 #include "ProcessorSetup.h"
 #include "WavFileOutput.h"
+#include "processor/PluginProcessor.h"
 
 #include <cmath>
 

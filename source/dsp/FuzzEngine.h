@@ -1,0 +1,104 @@
+#pragma once
+
+#include "dsp/HalfBandOversampler.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+/** The fuzz pedal: an input high-pass, an optional octave-up rectifier, a germanium branch (three
+    soft-clipping stages whose bias follows the signal envelope) and a silicon branch (bass cut and
+    two cubic clippers), a DC blocker, a presence peak and a low-pass tone control, crossfaded with
+    the clean signal. Runs on the 4x oversampled signal; the processor owns the up- and
+    downsampling and installs a fresh oversampler before every prepare. */
+class FuzzEngine
+{
+public:
+    /** The five controls, interpolated linearly across each block from their start to end values. */
+    struct Controls
+    {
+        float drive = 0.0f;  // 0 … 1
+        float type = 0.0f;   // 0 germanium … 1 silicon
+        float wet = 0.0f;    // 0 clean … 1 fuzz only; 0 at both ends means idle
+        float tone = 0.5f;   // 0 dark … 1 bright
+        float octave = 0.0f; // 0 off … 1 on
+    };
+
+    /** A second-order section in transposed direct form II: the arithmetic of the framework's IIR
+        filter, with its two state values in plain view so that both channels can run in step. */
+    struct Biquad
+    {
+        /** b0, b1, b2, a1, a2, normalised by a0. */
+        std::array<float, 5> coefficients { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
+        float s1 = 0.0f, s2 = 0.0f;
+
+        void setCoefficients (const juce::dsp::IIR::Coefficients<float>& design) noexcept;
+        void reset() noexcept { s1 = s2 = 0.0f; }
+
+        float processSample (float x) noexcept
+        {
+            const auto& c = coefficients;
+            const auto y = c[0] * x + s1;
+            s1 = c[1] * x - c[3] * y + s2;
+            s2 = c[2] * x - c[4] * y;
+            return y;
+        }
+
+        /** Magnitude response at `frequency` for the given sample rate. */
+        double getMagnitudeForFrequency (double frequency, double sampleRate) const noexcept;
+    };
+
+    struct ChannelState
+    {
+        float posGain1 = 1.8f, negGain1 = 2.6f;
+        float env1 = 0.0f, attack1 = 0.0f, release1 = 0.0f;
+        float posGain2 = 1.4f, negGain2 = 2.2f;
+        float env2 = 0.0f, attack2 = 0.0f, release2 = 0.0f;
+        float posGain3 = 1.1f, negGain3 = 1.9f;
+        float env3 = 0.0f, attack3 = 0.0f, release3 = 0.0f;
+        float hpAlpha = 0.99f;
+        float hpPrevIn = 0.0f, hpOut = 0.0f;
+        float biasIn = 0.04f;
+        float biasMid = -0.02f;
+        float dcCoeff = 0.999f;
+        float dcPrevIn = 0.0f, dcOut = 0.0f;
+        Biquad presence;
+        float toneS1 = 0.0f, toneS2 = 0.0f;
+        float octaveEnv = 0.0f;
+        Biquad inputHighPass;
+    };
+
+    FuzzEngine();
+
+    /** Computes every coefficient for the oversampled rate, then resets. */
+    void prepare (double newOversampledRate);
+
+    /** Clears the oversampler and the per-channel signal state; coefficients stay. */
+    void reset();
+
+    /** Processes the first one or two channels of an already upsampled block in place. Idle
+        (wet 0 at both ends) leaves the block untouched and clears the fuzz's own state once. */
+    void process (juce::dsp::AudioBlock<float> oversampledBlock, const Controls& start, const Controls& end,
+                  juce::Random& noise) noexcept;
+
+    /** The seed `juce::Random` holds after `draws` further draws from `seed`. */
+    static std::int64_t seedAfter (std::int64_t seed, std::uint64_t draws) noexcept;
+
+    double oversampledRate = 176400.0;
+    float activeLevel = 0.0f;
+    std::array<ChannelState, 2> channels;
+    std::unique_ptr<HalfBandOversampler> oversampler;
+
+    static constexpr size_t numLoopConstants = 18;
+
+private:
+    void clearChannelState() noexcept;
+
+    /** The fixed numbers the per-sample loop uses, kept as data (see the kernel). */
+    std::array<float, numLoopConstants> loopConstants;
+    float octaveFollowerPole = 0.0f;
+    float toneCeilingHz = 0.0f;
+    bool stateDirty = false; // an active block has run since the state was last cleared
+};

@@ -1,0 +1,226 @@
+#include "dsp/RecordDeck.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float windowSeconds = 0.06f; // pitch-shifter window
+constexpr float minimumWindowSamples = 64.0f;
+constexpr int shiftRingMarginSamples = 16;
+constexpr float speedTimeConstantSeconds = 0.12f;
+constexpr float shiftFadeSeconds = 0.04f;
+constexpr float shiftThreshold = 0.0005f; // speeds closer to 1 than this play straight through
+constexpr float readBehindWrite = 2.0f;   // keeps the interpolator's four points behind the write point
+
+constexpr float brakeRingSeconds = 2.8f; // room for the lag of a full stop followed by a restart
+constexpr int brakeRingMarginSamples = 8;
+constexpr float spinUpSeconds = 0.6f;
+constexpr float spinDownSeconds = 1.2f;
+constexpr float catchUpSeconds = 0.08f;
+constexpr float fadeOutMotorLevel = 0.3f; // below this platter speed the sound fades to silence
+constexpr double linearReadLag = 2.0;     // closer to the write point than this, the Hermite would read ahead of it
+
+int nextPowerOfTwoAtLeast (int value) noexcept
+{
+    int size = 1;
+    while (size < value)
+        size <<= 1;
+    return size;
+}
+
+float moveToward (float value, float aim, float maximumStep) noexcept
+{
+    return value < aim ? juce::jmin (aim, value + maximumStep) : juce::jmax (aim, value - maximumStep);
+}
+
+/** Copies samples into a power-of-two ring from `start` on, wrapping at its end. */
+void writeToRing (std::vector<float>& ring, int start, const float* samples, int numSamples) noexcept
+{
+    const auto size = static_cast<int> (ring.size());
+    for (int done = 0; done < numSamples;)
+    {
+        const auto index = (start + done) & (size - 1);
+        const auto count = juce::jmin (numSamples - done, size - index);
+        std::copy (samples + done, samples + done + count, ring.begin() + index);
+        done += count;
+    }
+}
+} // namespace
+
+void RecordDeck::prepare (double newSampleRate)
+{
+    sampleRate = static_cast<float> (newSampleRate);
+
+    window = juce::jmax (windowSeconds * sampleRate, minimumWindowSamples);
+    shiftRingSize = nextPowerOfTwoAtLeast (static_cast<int> (window) + shiftRingMarginSamples);
+    brakeRingSize = nextPowerOfTwoAtLeast (static_cast<int> (brakeRingSeconds * sampleRate));
+
+    speedFactor = 1.0f - std::exp (-1.0f / (speedTimeConstantSeconds * sampleRate));
+    shiftStep = 1.0f / (shiftFadeSeconds * sampleRate);
+    spinUpStep = 1.0f / (spinUpSeconds * sampleRate);
+    spinDownStep = 1.0f / (spinDownSeconds * sampleRate);
+    catchUpStep = 1.0f / (catchUpSeconds * sampleRate);
+
+    for (auto& ring : shiftRings)
+        ring.assign (static_cast<size_t> (shiftRingSize), 0.0f);
+    for (auto& ring : brakeRings)
+        ring.assign (static_cast<size_t> (brakeRingSize), 0.0f);
+    shiftWrite = 0;
+    brakeWrite = 0;
+    headPosition = window;
+}
+
+void RecordDeck::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto numChannels = static_cast<size_t> (juce::jmin (buffer.getNumChannels(), 2));
+    const auto numSamples = buffer.getNumSamples();
+    if (shiftRingSize == 0 || brakeRingSize == 0)
+        return;
+
+    const auto shiftMask = shiftRingSize - 1;
+    const auto brakeMask = brakeRingSize - 1;
+    const auto maxLag = static_cast<double> (brakeRingSize - brakeRingMarginSamples);
+    const auto shiftAim = std::abs (speedTarget - 1.0f) > shiftThreshold ? 1.0f : 0.0f;
+    const auto motorAim = deckRunning ? 1.0f : 0.0f;
+    const auto halfWindow = 0.5f * window;
+
+    std::array<float*, 2> channels { buffer.getWritePointer (0),
+                                     numChannels > 1 ? buffer.getWritePointer (1) : nullptr };
+
+    // Running at nominal speed with nothing to fade or catch up: the record plays straight through
+    // for the whole block, and only the rings and the speed glide need to advance.
+    const bool straight =
+        shiftMix <= 0.0f && shiftAim <= 0.0f && deckRunning && motorLevel >= 1.0f && lag <= 0.0 && catchUp <= 0.0f;
+    if (straight)
+    {
+        for (int s = 0; s < numSamples; ++s)
+            speed += (speedTarget - speed) * speedFactor;
+
+        for (size_t channel = 0; channel < numChannels; ++channel)
+        {
+            writeToRing (shiftRings[channel], shiftWrite, channels[channel], numSamples);
+            writeToRing (brakeRings[channel], brakeWrite, channels[channel], numSamples);
+        }
+        shiftWrite = (shiftWrite + numSamples) & shiftMask;
+        brakeWrite = (brakeWrite + numSamples) & brakeMask;
+        return;
+    }
+
+    for (int s = 0; s < numSamples; ++s)
+    {
+        speed += (speedTarget - speed) * speedFactor;
+        shiftMix = moveToward (shiftMix, shiftAim, shiftStep);
+
+        // The heads' delays shrink by (speed − 1) per sample, so each read point advances by
+        // `speed` samples per sample; a head wraps round its window where its gain is 0.
+        float firstHead = headPosition, secondHead = headPosition, firstGain = 0.0f, secondGain = 0.0f;
+        if (shiftMix > 0.0f)
+        {
+            headPosition -= speed - 1.0f;
+            if (headPosition <= 0.0f)
+                headPosition += window;
+            else if (headPosition > window)
+                headPosition -= window;
+
+            firstHead = headPosition;
+            secondHead = headPosition + halfWindow;
+            if (secondHead > window)
+                secondHead -= window;
+
+            const auto sine = std::sin (juce::MathConstants<float>::pi * firstHead / window);
+            firstGain = sine * sine;
+            secondGain = 1.0f - firstGain;
+        }
+
+        motorLevel = moveToward (motorLevel, motorAim, motorAim > motorLevel ? spinUpStep : spinDownStep);
+
+        // While the platter is slower than nominal the record falls behind the live signal.
+        if (! deckRunning && motorLevel <= 0.0f)
+        {
+            lag = 0.0;
+            catchUp = 0.0f;
+        }
+        else
+        {
+            lag = juce::jmin (maxLag, lag + static_cast<double> (1.0f - motorLevel));
+            if (deckRunning && motorLevel >= 1.0f && lag > 0.0 && catchUp <= 0.0f)
+                catchUp = 1.0f;
+        }
+        const bool trailing = lag > 0.0 || motorLevel < 1.0f;
+
+        auto brakeGain = 1.0f;
+        if (motorLevel < fadeOutMotorLevel)
+        {
+            const auto t = juce::jlimit (0.0f, 1.0f, motorLevel / fadeOutMotorLevel);
+            brakeGain = t * t * (3.0f - 2.0f * t);
+        }
+
+        const auto trailingPosition = static_cast<float> (static_cast<double> (brakeWrite) - lag);
+
+        for (size_t channel = 0; channel < numChannels; ++channel)
+        {
+            auto x = channels[channel][s];
+
+            auto& shiftRing = shiftRings[channel];
+            shiftRing[static_cast<size_t> (shiftWrite)] = x;
+            if (shiftMix > 0.0f)
+            {
+                const auto base = static_cast<float> (shiftWrite);
+                const auto y = firstGain * readHermite (shiftRing, shiftMask, base - firstHead - readBehindWrite)
+                               + secondGain * readHermite (shiftRing, shiftMask, base - secondHead - readBehindWrite);
+                x += (y - x) * shiftMix;
+            }
+
+            auto& brakeRing = brakeRings[channel];
+            brakeRing[static_cast<size_t> (brakeWrite)] = x;
+            if (trailing)
+            {
+                float z;
+                if (lag < linearReadLag)
+                {
+                    const auto i = static_cast<int> (std::floor (trailingPosition));
+                    const auto t = trailingPosition - static_cast<float> (i);
+                    const auto a = brakeRing[static_cast<size_t> (i & brakeMask)];
+                    const auto b = brakeRing[static_cast<size_t> ((i + 1) & brakeMask)];
+                    z = a + (b - a) * t;
+                }
+                else
+                {
+                    z = readHermite (brakeRing, brakeMask, trailingPosition);
+                }
+
+                x = catchUp > 0.0f ? x + (z - x) * catchUp : z * brakeGain;
+            }
+
+            channels[channel][s] = x;
+        }
+
+        if (catchUp > 0.0f)
+        {
+            catchUp -= catchUpStep;
+            if (catchUp <= 0.0f)
+            {
+                catchUp = 0.0f;
+                lag = 0.0;
+            }
+        }
+
+        shiftWrite = (shiftWrite + 1) & shiftMask;
+        brakeWrite = (brakeWrite + 1) & brakeMask;
+    }
+}
+
+float RecordDeck::readHermite (const std::vector<float>& ring, int mask, float position) noexcept
+{
+    const auto i = static_cast<int> (std::floor (position));
+    const auto t = position - static_cast<float> (i);
+    const auto ym1 = ring[static_cast<size_t> ((i - 1) & mask)];
+    const auto y0 = ring[static_cast<size_t> (i & mask)];
+    const auto y1 = ring[static_cast<size_t> ((i + 1) & mask)];
+    const auto y2 = ring[static_cast<size_t> ((i + 2) & mask)];
+    const auto q1 = 0.5f * (y1 - ym1);
+    const auto q2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+    const auto q3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
+    return y0 + t * (q1 + t * (q2 + t * q3));
+}

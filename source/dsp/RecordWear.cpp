@@ -1,0 +1,212 @@
+#include "dsp/RecordWear.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float twoPi = juce::MathConstants<float>::twoPi;
+
+constexpr float ringSeconds = 0.01f; // longest modulation delay, with a margin of samples below
+constexpr int ringMarginSamples = 8;
+constexpr int interpolationHeadroom = 3; // the delay stays this far inside the ring
+constexpr double wearRampSeconds = 0.05;
+
+// Bandwidth: the low-pass closes from 20 kHz and the high-pass opens from 15 Hz as wear grows.
+constexpr float openLowPassHz = 20000.0f;
+constexpr float lowPassWearRatio = 0.22f; // 4.4 kHz at full wear
+constexpr float lowPassCeilingRatio = 0.45f;
+constexpr float openHighPassHz = 15.0f;
+constexpr float highPassWearRatio = 9.0f; // 135 Hz at full wear
+
+// Wow and flutter depths in seconds of delay at full wear.
+constexpr float wowRateHz = 0.55f;
+constexpr float wowDepthSeconds = 0.0024f;
+constexpr float flutterBandHz = 6.0f;
+constexpr float flutterDepthSeconds = 0.00018f;
+constexpr float flutterHeadroom = 1.7f; // keeps the normalised flutter mostly inside ±1
+
+// Surface noise at full wear.
+constexpr float cracklesPerSecond = 6.0f; // scaled by wear squared: crackles belong to badly worn records
+constexpr float ticksPerSecond = 380.0f;
+constexpr float crackleSize = 0.1f;
+constexpr float tickSize = 0.02f;
+constexpr float clickCornerHz = 1500.0f;
+constexpr float hissCornerHz = 6000.0f;
+constexpr float hissSize = 0.0012f;
+
+float onePoleFactor (float cornerHz, float sampleRate) noexcept
+{
+    return std::exp (-twoPi * cornerHz / sampleRate);
+}
+} // namespace
+
+void RecordWear::prepare (double newSampleRate)
+{
+    sampleRate = static_cast<float> (newSampleRate);
+    ringLength = static_cast<int> (ringSeconds * sampleRate) + ringMarginSamples;
+    for (auto& ring : rings)
+        ring.assign (static_cast<size_t> (ringLength), 0.0f);
+    writeIndex = 0;
+
+    flutterFactor = onePoleFactor (flutterBandHz, sampleRate);
+    // The one-pole narrows the draws' spread by sqrt((1 − b) / (1 + b)); undoing that restores a
+    // standard deviation of 1/√3, and the headroom brings it to about a third of the ±1 range.
+    flutterNormaliser = std::sqrt ((1.0f + flutterFactor) / (1.0f - flutterFactor)) / flutterHeadroom;
+    clickFactor = onePoleFactor (clickCornerHz, sampleRate);
+    hissFactor = onePoleFactor (hissCornerHz, sampleRate);
+
+    wear.reset (newSampleRate, wearRampSeconds);
+
+    bands = {};
+    flutterState = 0.0f;
+    clickOut = {};
+    previousImpulse = {};
+    hissStates = {};
+}
+
+RecordWear::Settings RecordWear::settingsFor (float amount) const noexcept
+{
+    const auto lowPassHz =
+        juce::jmin (openLowPassHz * std::pow (lowPassWearRatio, amount), lowPassCeilingRatio * sampleRate);
+    const auto highPassHz = openHighPassHz * std::pow (highPassWearRatio, amount);
+    const auto crackleChance = cracklesPerSecond * amount * amount / sampleRate;
+
+    Settings settings;
+    settings.lowPassFactor = onePoleFactor (lowPassHz, sampleRate);
+    settings.highPassFactor = onePoleFactor (highPassHz, sampleRate);
+    settings.wowDepth = wowDepthSeconds * amount * sampleRate;
+    settings.flutterDepth = flutterDepthSeconds * amount * sampleRate;
+    settings.maxDelay = static_cast<float> (ringLength - interpolationHeadroom);
+    settings.crackleChance = crackleChance;
+    // Ticks take the next slice of the same draw, so their rate adds to the crackles'.
+    settings.tickThreshold = crackleChance + ticksPerSecond * amount / sampleRate;
+    settings.tickSize = tickSize * (0.4f + 0.6f * amount);
+    settings.hissLevel = hissSize * amount;
+    return settings;
+}
+
+void RecordWear::processBypassed (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    // Keep the delay line filled and the band filters sitting on the signal, so that turning the
+    // wear up starts from the current sound instead of from silence.
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const auto* samples = buffer.getReadPointer (channel);
+        auto* ring = rings[static_cast<size_t> (channel)].data();
+        auto& band = bands[static_cast<size_t> (channel)];
+        auto index = writeIndex;
+
+        for (int s = 0; s < buffer.getNumSamples(); ++s)
+        {
+            ring[index] = samples[s];
+            if (++index == ringLength)
+                index = 0;
+        }
+
+        if (buffer.getNumSamples() > 0)
+        {
+            const auto last = samples[buffer.getNumSamples() - 1];
+            band.lowPass1 = last;
+            band.lowPass2 = last;
+            band.highPass = 0.0f;
+        }
+    }
+
+    writeIndex = (writeIndex + buffer.getNumSamples()) % ringLength;
+}
+
+void RecordWear::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);
+    const auto numSamples = buffer.getNumSamples();
+
+    if (rings[0].empty()) // not prepared yet
+        return;
+
+    if (! wear.isSmoothing() && wear.getTargetValue() <= 0.0f)
+    {
+        processBypassed (buffer, numChannels);
+        return;
+    }
+
+    const auto settings = settingsFor (wear.skip (numSamples));
+    const auto wowStep = wowRateHz / sampleRate;
+    std::array<float*, 2> channels { buffer.getWritePointer (0),
+                                     numChannels > 1 ? buffer.getWritePointer (1) : nullptr };
+
+    for (int s = 0; s < numSamples; ++s)
+    {
+        wowPhase += wowStep;
+        if (wowPhase >= 1.0f)
+            wowPhase -= 1.0f;
+
+        // Flutter: band-limited noise, normalised and folded into 0 … 1.
+        const auto n = signedDraw();
+        flutterState = n + (flutterState - n) * flutterFactor;
+        const auto flutter = (juce::jlimit (-1.0f, 1.0f, flutterState * flutterNormaliser) + 1.0f) * 0.5f;
+
+        auto delay = (0.5f + 0.5f * std::sin (twoPi * wowPhase)) * settings.wowDepth + flutter * settings.flutterDepth;
+        delay = juce::jlimit (0.0f, settings.maxDelay, delay);
+
+        // Surface events: one draw decides between a crackle, a tick and nothing.
+        std::array<float, 2> impulse {};
+        const auto event = random.nextFloat();
+        if (event < settings.crackleChance)
+        {
+            // A crackle lands somewhere between the two sides.
+            const auto a = crackleSize * signedDraw();
+            const auto v = random.nextFloat();
+            impulse = { a * (1.2f - v), a * (0.2f + v) };
+        }
+        else if (event < settings.tickThreshold)
+        {
+            // A tick is on one side only.
+            const auto a = settings.tickSize * signedDraw();
+            if (random.nextBool())
+                impulse[0] = a;
+            else
+                impulse[1] = a;
+        }
+
+        // Leaky differentiator: each single-sample impulse becomes a short sharp click.
+        for (size_t side = 0; side < 2; ++side)
+        {
+            clickOut[side] = clickFactor * clickOut[side] + (impulse[side] - previousImpulse[side]);
+            previousImpulse[side] = impulse[side];
+        }
+
+        for (auto& hiss : hissStates)
+        {
+            const auto h = signedDraw();
+            hiss = h + (hiss - h) * hissFactor;
+        }
+
+        auto readPosition = static_cast<float> (writeIndex) - delay;
+        if (readPosition < 0.0f)
+            readPosition += static_cast<float> (ringLength);
+        auto readIndex = static_cast<int> (readPosition);
+        const auto fraction = readPosition - static_cast<float> (readIndex);
+        // A tiny negative offset can round up to the ring length itself.
+        if (readIndex >= ringLength)
+            readIndex -= ringLength;
+        const auto nextIndex = readIndex + 1 == ringLength ? 0 : readIndex + 1;
+
+        for (size_t channel = 0; channel < static_cast<size_t> (numChannels); ++channel)
+        {
+            auto* ring = rings[channel].data();
+            auto& band = bands[channel];
+            ring[writeIndex] = channels[channel][s];
+
+            const auto y = ring[readIndex] + (ring[nextIndex] - ring[readIndex]) * fraction;
+            band.lowPass1 = y + (band.lowPass1 - y) * settings.lowPassFactor;
+            band.lowPass2 = band.lowPass1 + (band.lowPass2 - band.lowPass1) * settings.lowPassFactor;
+            band.highPass = band.lowPass2 + (band.highPass - band.lowPass2) * settings.highPassFactor;
+
+            channels[channel][s] =
+                (band.lowPass2 - band.highPass) + hissStates[channel] * settings.hissLevel + clickOut[channel];
+        }
+
+        if (++writeIndex == ringLength)
+            writeIndex = 0;
+    }
+}

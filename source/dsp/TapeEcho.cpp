@@ -1,0 +1,208 @@
+#include "dsp/TapeEcho.h"
+
+#include "dsp/FastTanh.h"
+
+#include <cmath>
+
+namespace
+{
+// The ring holds 2.55 s: the longest delay (2.5 s) plus room for wow and the head offsets. Counted
+// in hundredths so that whole-number rates give the exact length (2.55 × 48000 in binary floating
+// point is just below 122400).
+constexpr double ringHundredthsOfASecond = 255.0;
+constexpr int ringPadding = 8;
+constexpr double glideSeconds = 0.22; // time constant of the head's glide toward a new time
+
+constexpr double tapeLowPassHz = 2800.0;
+constexpr double tapeHighPassHz = 160.0;
+
+constexpr double wowHz = 0.7;
+constexpr float wowDepthSeconds = 0.0009f; // ±0.9 ms
+constexpr double flutterBandHz = 9.0;
+constexpr float flutterDepthSeconds = 0.00012f; // about ±0.12 ms
+constexpr double flutterSpread = 1.7;           // ±1 of the scaled noise spans about three standard deviations
+
+constexpr float minDelay = 2.0f;     // keeps the interpolator off the sample being written
+constexpr int ringEndMargin = 4;     // and off the oldest ones
+constexpr float holdLoopGain = 1.1f; // about 1.01 through the tape filter: the saturator holds the level
+constexpr float tailThreshold = 1e-7f;
+
+constexpr double twoPi = juce::MathConstants<double>::twoPi;
+
+float onePoleFactor (double hz, double sampleRate)
+{
+    return static_cast<float> (std::exp (-twoPi * hz / sampleRate));
+}
+
+/** 4-point Catmull-Rom read between ring[k] and ring[k + 1] at fraction t. The neighbours wrap
+    around the ring's ends: for 0 ≤ k < length the comparisons below give exactly the indices
+    (k − 1) mod length, (k + 1) mod length and (k + 2) mod length, without three integer divisions
+    per read. */
+inline float readCatmullRom (const float* ring, int length, int k, float t) noexcept
+{
+    const auto kMinus1 = k == 0 ? length - 1 : k - 1;
+    auto k1 = k + 1;
+    if (k1 == length)
+        k1 = 0;
+    auto k2 = k1 + 1;
+    if (k2 == length)
+        k2 = 0;
+
+    const auto ym1 = ring[kMinus1];
+    const auto y0 = ring[k];
+    const auto y1 = ring[k1];
+    const auto y2 = ring[k2];
+
+    const auto q1 = (y1 - ym1) * 0.5f;
+    const auto q2 = ym1 - 2.5f * y0 + 2.0f * y1 - y2 * 0.5f;
+    const auto q3 = (y2 - ym1) * 0.5f + 1.5f * (y0 - y1);
+    return y0 + t * (q1 + t * (q2 + t * q3));
+}
+} // namespace
+
+float TapeEcho::saturate (float v) noexcept
+{
+    constexpr float drive = 1.1f;
+    constexpr float evenAmount = 0.05f;
+    return FastTanh::tanh (drive * v + evenAmount * v * v) / drive;
+}
+
+void TapeEcho::prepare (double newSampleRate)
+{
+    sampleRate = static_cast<float> (newSampleRate);
+    ringLength = static_cast<int> (ringHundredthsOfASecond * newSampleRate / 100.0) + ringPadding;
+    for (auto& ring : rings)
+        ring.assign (static_cast<size_t> (ringLength), 0.0f);
+    writeIndex = 0;
+
+    glideFactor = static_cast<float> (std::exp (-1.0 / (glideSeconds * newSampleRate)));
+    lowPassFactor = onePoleFactor (tapeLowPassHz, newSampleRate);
+    highPassFactor = onePoleFactor (tapeHighPassHz, newSampleRate);
+    wowIncrement = static_cast<float> (wowHz / newSampleRate);
+    const auto b = std::exp (-twoPi * flutterBandHz / newSampleRate);
+    flutterFactor = static_cast<float> (b);
+    flutterNorm = static_cast<float> (std::sqrt ((1.0 + b) / (1.0 - b)) / flutterSpread);
+
+    feedback.reset (newSampleRate, 0.05);
+    mix.reset (newSampleRate, 0.03);
+    on.reset (newSampleRate, 0.03);
+    pingPong.reset (newSampleRate, 0.08);
+    offsetLeft.reset (newSampleRate, 0.15);
+    offsetRight.reset (newSampleRate, 0.15);
+    hold.reset (newSampleRate, 0.06);
+
+    tapeFilters = {};
+    flutterState = 0.0f;
+    quietSamples = ringLength; // the cleared tape holds nothing to play out
+    longestRead = 0.0f;
+}
+
+void TapeEcho::skipBlock (int numSamples) noexcept
+{
+    for (auto* ramp : { &feedback, &mix, &on, &pingPong, &offsetLeft, &offsetRight, &hold })
+        ramp->skip (numSamples);
+    currentDelay = delayTarget;
+}
+
+void TapeEcho::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+    if (numSamples <= 0)
+        return;
+
+    // Off and silent: nothing moves on the tape until the echo is switched on again. A quiet block
+    // alone is not enough, as it may fall between two repeats of a short phrase: the wet output must
+    // have stayed quiet for as long as the longest head delay, so that everything still on the tape
+    // within reach of the heads has been heard.
+    const bool tapeQuiet = tailLevel <= tailThreshold && static_cast<float> (quietSamples) >= longestRead;
+    if ((on.getTargetValue() <= 0.0f && ! on.isSmoothing() && tapeQuiet) || buffer.getNumChannels() == 0)
+    {
+        skipBlock (numSamples);
+        return;
+    }
+
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);
+    const auto length = ringLength;
+    const auto maxDelay = static_cast<float> (length - ringEndMargin);
+    std::array<float*, 2> io { buffer.getWritePointer (0), numChannels > 1 ? buffer.getWritePointer (1) : nullptr };
+    std::array<float*, 2> ring { rings[0].data(), rings[1].data() };
+    float sumOfSquares = 0.0f;
+    float blockLongestRead = 0.0f;
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        currentDelay = delayTarget + (currentDelay - delayTarget) * glideFactor;
+
+        wowPhase += wowIncrement;
+        if (wowPhase >= 1.0f)
+            wowPhase -= 1.0f;
+
+        const auto noise = 2.0f * random.nextFloat() - 1.0f;
+        flutterState = noise + (flutterState - noise) * flutterFactor;
+
+        auto base = currentDelay
+                    + sampleRate
+                          * (wowDepthSeconds * std::sin (juce::MathConstants<float>::twoPi * wowPhase)
+                             + flutterDepthSeconds * flutterNorm * flutterState);
+        base = base < minDelay ? minDelay : juce::jmin (base, maxDelay);
+
+        const auto h = hold.getNextValue();
+        const auto fb = feedback.getNextValue();
+        const auto m = mix.getNextValue();
+        const auto o = on.getNextValue();
+        const std::array<float, 2> offset { offsetLeft.getNextValue(), offsetRight.getNextValue() };
+        const auto p = pingPong.getNextValue();
+
+        const auto g = fb + (holdLoopGain - fb) * h; // loop gain
+        const auto i = (1.0f - h) * o;               // input gain
+
+        std::array<float, 2> dry {}, wet {}, sat {};
+        for (int j = 0; j < numChannels; ++j)
+        {
+            const auto d = juce::jlimit (minDelay, maxDelay, offset[(size_t) j] + base);
+            blockLongestRead = juce::jmax (blockLongestRead, d);
+            // Double keeps the fraction exact on long delays, where float steps are 1/128 sample.
+            auto r = static_cast<double> (writeIndex) - static_cast<double> (d);
+            while (r < 0.0)
+                r += length;
+            const auto k = static_cast<int> (r);
+            const auto t = static_cast<float> (r - k);
+            const auto y = readCatmullRom (ring[(size_t) j], length, k, t);
+
+            auto& f = tapeFilters[(size_t) j];
+            f.lp1 = y + (f.lp1 - y) * lowPassFactor;
+            f.lp2 = f.lp1 + (f.lp2 - f.lp1) * lowPassFactor;
+            f.hp = f.lp2 + (f.hp - f.lp2) * highPassFactor;
+
+            wet[(size_t) j] = f.lp2 - f.hp;
+            dry[(size_t) j] = io[(size_t) j][n];
+            sat[(size_t) j] = saturate (wet[(size_t) j]);
+        }
+
+        if (numChannels == 2)
+        {
+            // Ping-pong: the left line takes the summed input and the right line's repeats, the
+            // right line only the left line's repeats, so the repeats alternate between the sides.
+            const auto mono = (dry[0] + dry[1]) * 0.5f;
+            ring[0][writeIndex] = (dry[0] + (mono - dry[0]) * p) * i + (sat[0] + (sat[1] - sat[0]) * p) * g;
+            ring[1][writeIndex] = (1.0f - p) * i * dry[1] + (sat[1] + (sat[0] - sat[1]) * p) * g;
+        }
+        else
+        {
+            ring[0][writeIndex] = i * dry[0] + g * sat[0];
+        }
+
+        for (int j = 0; j < numChannels; ++j)
+        {
+            io[(size_t) j][n] = dry[(size_t) j] + m * wet[(size_t) j];
+            sumOfSquares += wet[(size_t) j] * wet[(size_t) j];
+        }
+
+        if (++writeIndex == length)
+            writeIndex = 0;
+    }
+
+    tailLevel = sumOfSquares / static_cast<float> (juce::jmax (1, numChannels * numSamples));
+    quietSamples = tailLevel > tailThreshold ? 0 : juce::jmin (quietSamples + numSamples, length);
+    longestRead = blockLongestRead;
+}

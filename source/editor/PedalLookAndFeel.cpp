@@ -1,0 +1,366 @@
+#include "editor/PedalLookAndFeel.h"
+
+#include <cmath>
+#include <map>
+
+//==============================================================================
+namespace
+{
+bool isItalic (const juce::String& style)
+{
+    return style.containsIgnoreCase ("italic") || style.containsIgnoreCase ("oblique");
+}
+
+/** The first of `wanted` that is installed, else the typeface the framework uses for the
+    generic `placeholder` name (its default sans or serif). */
+juce::String installedFamily (std::initializer_list<const char*> wanted, const juce::String& placeholder)
+{
+    const auto installed = juce::Font::findAllTypefaceNames();
+
+    for (auto* name : wanted)
+        if (installed.contains (name))
+            return name;
+
+    // Name the default face explicitly so that style matching below sees its real styles.
+    if (auto typeface = juce::Font (placeholder, 10.0f, juce::Font::plain).getTypefacePtr())
+        if (typeface->getName().isNotEmpty() && installed.contains (typeface->getName()))
+            return typeface->getName();
+
+    return placeholder;
+}
+
+/** The style of `family` closest to `wanted`: the same name if the family has it, else one of
+    the same weight class and slant ("Medium" becomes "Regular" or "Book"), else the first. */
+juce::String matchingStyle (const juce::String& family, const juce::String& wanted)
+{
+    static std::map<std::pair<juce::String, juce::String>, juce::String> cache;
+
+    const auto key = std::make_pair (family, wanted);
+    if (auto found = cache.find (key); found != cache.end())
+        return found->second;
+
+    const auto styles = juce::Font::findAllTypefaceStyles (family);
+    auto style = wanted;
+
+    if (! styles.isEmpty() && ! styles.contains (wanted, true))
+    {
+        style = styles[0];
+        const bool bold = wanted.containsIgnoreCase ("bold");
+
+        for (const auto& candidate : styles)
+        {
+            if (candidate.containsIgnoreCase ("bold") == bold && isItalic (candidate) == isItalic (wanted)
+                && ! candidate.containsIgnoreCase ("condensed"))
+            {
+                style = candidate;
+                break;
+            }
+        }
+    }
+
+    cache.emplace (key, style);
+    return style;
+}
+} // namespace
+
+const juce::String& PedalFonts::sansFamily()
+{
+    static const auto family =
+        installedFamily ({ "Helvetica Neue", "Nimbus Sans" }, juce::Font::getDefaultSansSerifFontName());
+    return family;
+}
+
+const juce::String& PedalFonts::logoFamily()
+{
+    static const auto family = installedFamily ({ "Georgia", "C059" }, juce::Font::getDefaultSerifFontName());
+    return family;
+}
+
+juce::Font PedalFonts::sans (float height, const juce::String& style)
+{
+    return juce::Font (sansFamily(), matchingStyle (sansFamily(), style), height);
+}
+
+juce::Font PedalFonts::logo (float height)
+{
+    return juce::Font (logoFamily(), matchingStyle (logoFamily(), "Bold Italic"), height);
+}
+
+float PedalFonts::stringWidth (const juce::Font& font, const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    return glyphs.getBoundingBox (0, -1, true).getWidth();
+}
+
+//==============================================================================
+juce::ColourGradient PedalDraw::chromeGradient (juce::Rectangle<float> box)
+{
+    juce::ColourGradient gradient (juce::Colour (0xfff4f4f4), box.getTopLeft(), juce::Colour (0xff5c5c5c),
+                                   box.getBottomRight(), false);
+    gradient.addColour (0.45, juce::Colour (0xffbfbfbf));
+    gradient.addColour (0.55, juce::Colour (0xff8a8a8a));
+    gradient.addColour (0.8, juce::Colour (0xffd6d6d6));
+    return gradient;
+}
+
+void PedalDraw::screw (juce::Graphics& g, juce::Point<float> centre, float radius, float angle)
+{
+    const auto diameter = 2.0f * radius;
+    const juce::Rectangle<float> head (centre.x - radius, centre.y - radius, diameter, diameter);
+
+    // Shadow: the head grown by 0.6 and dropped by (0.8, 1.2).
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x59));
+    g.fillEllipse (head.getX() + 0.2f, head.getY() + 0.6f, diameter + 1.2f, diameter + 1.2f);
+
+    g.setGradientFill (chromeGradient (head));
+    g.fillEllipse (head);
+    g.setColour (juce::Colour (0xff3a3a3a));
+    g.drawEllipse (head, 0.8f);
+
+    g.setColour (juce::Colour (0xff2a2a2a));
+    for (auto slot : { angle, angle + juce::MathConstants<float>::halfPi })
+    {
+        const auto from = centre.getPointOnCircumference (0.62f * radius, slot);
+        const auto to = centre.getPointOnCircumference (0.62f * radius, slot + juce::MathConstants<float>::pi);
+        g.drawLine ({ from, to }, 1.6f);
+    }
+}
+
+void PedalDraw::gradientText (juce::Graphics& g, const juce::String& text, const juce::Font& font,
+                              juce::Rectangle<float> area, juce::Justification justification, juce::Colour top,
+                              juce::Colour middle, juce::Colour bottom)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(), justification, 1);
+
+    juce::Path outlines;
+    glyphs.createPath (outlines);
+    if (outlines.isEmpty())
+        return;
+
+    const auto bounds = outlines.getBounds();
+    juce::ColourGradient gradient (top, 0.0f, bounds.getY(), bottom, 0.0f, bounds.getBottom(), false);
+    gradient.addColour (0.5, middle);
+    g.setGradientFill (gradient);
+    g.fillPath (outlines);
+}
+
+void PedalDraw::fittedText (juce::Graphics& g, const juce::String& text, const juce::Font& font,
+                            juce::Rectangle<float> area, juce::Justification justification, int maxLines,
+                            float minHorizontalScale)
+{
+    if (area.isEmpty())
+        return;
+
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(), justification,
+                          maxLines, minHorizontalScale);
+    glyphs.draw (g);
+}
+
+//==============================================================================
+namespace
+{
+namespace Brass
+{
+// Knurled edge: a gradient from a pale highlight over mid brass to deep shadow.
+const juce::Colour edgeLight { 0xfff6dc8c };
+const juce::Colour mid { 0xffc8952e };
+const juce::Colour edgeDark { 0xff5e3c0a };
+const juce::Colour outline { 0xff4a2e06 };
+const juce::Colour capRing { 0xff3a2204 };
+const juce::Colour capShadow { 0xff7a5212 };
+const juce::Colour capHighlight { 0xfff8e4a0 };
+const juce::Colour groove { 0xff2a1804 };
+const juce::Colour grooveLight { 0x8cfff0c0 };
+const juce::Colour grooveLightDimmed { 0x4cfff0c0 };
+} // namespace Brass
+
+constexpr int knurlPoints = 80;          // 40 teeth: alternating outer and inner points
+constexpr float knurlInnerRatio = 0.93f; // depth of the teeth
+constexpr float capRatio = 0.8f;         // cap radius relative to the knob radius
+constexpr int capOversampling = 4;       // caps are rendered at 4× and scaled down
+constexpr int capWedges = 240;           // spun-brass shading resolution
+constexpr int capGrooveSeed = 7;
+constexpr int plateTextureSeed = 62;
+constexpr int streaksPerRow = 4;
+} // namespace
+
+FuzzLookAndFeel::FuzzLookAndFeel()
+{
+    setColour (juce::Label::textColourId, PedalColours::panelLabel);
+    setColour (juce::BubbleComponent::backgroundColourId, juce::Colour (0xff111111));
+    setColour (juce::BubbleComponent::outlineColourId, juce::Colour (0xff9a9a9a));
+    setColour (juce::TooltipWindow::textColourId, juce::Colour (0xffeeeeee));
+
+    renderPlateTexture();
+}
+
+FuzzLookAndFeel::~FuzzLookAndFeel() = default;
+
+juce::Colour FuzzLookAndFeel::tone (juce::Colour colour, bool dimmed)
+{
+    if (! dimmed)
+        return colour;
+
+    return colour.withMultipliedSaturation (0.12f).withMultipliedBrightness (0.86f);
+}
+
+juce::Font FuzzLookAndFeel::getSliderPopupFont (juce::Slider&)
+{
+    return PedalFonts::sans (14.0f, "Bold");
+}
+
+void FuzzLookAndFeel::renderPlateTexture()
+{
+    plateTexture = juce::Image (juce::Image::RGB, plateTextureWidth, plateTextureHeight, false);
+    juce::Graphics g (plateTexture);
+    g.fillAll (juce::Colour (0xffc6c6c3));
+
+    // Brushed metal: short faint streaks, light and dark, four per pixel row. The fixed seed makes
+    // every plate look the same on every run.
+    juce::Random random (plateTextureSeed);
+    for (int y = 0; y < plateTextureHeight; ++y)
+    {
+        for (int streak = 0; streak < streaksPerRow; ++streak)
+        {
+            const auto x0 = (float) plateTextureWidth * random.nextFloat();
+            const auto length = 30.0f + 220.0f * random.nextFloat();
+            const auto colour = random.nextBool() ? juce::Colours::white : juce::Colours::black;
+            const auto alpha = 0.03f + 0.09f * random.nextFloat();
+            g.setColour (colour.withAlpha (alpha));
+            g.drawHorizontalLine (y, x0, x0 + length);
+        }
+    }
+}
+
+void FuzzLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                        float startAngle, float endAngle, juce::Slider& slider)
+{
+    const bool dimmed = slider.getProperties().getWithDefault ("dimmed", false);
+    const auto box = juce::Rectangle<int> (x, y, width, height).toFloat().reduced (3.0f);
+    const auto r = 0.5f * juce::jmin (box.getWidth(), box.getHeight());
+    const auto c = box.getCentre();
+    const auto angle = startAngle + sliderPos * (endAngle - startAngle);
+
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x59));
+    g.fillEllipse (juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (c.translated (0.07f * r, 0.12f * r)));
+
+    // Knurled edge: the teeth are placed relative to the pointer, so the edge turns with the knob.
+    juce::Path knurl;
+    for (int i = 0; i < knurlPoints; ++i)
+    {
+        const auto toothAngle = angle + (float) i * juce::MathConstants<float>::twoPi / (float) knurlPoints;
+        const auto point = c.getPointOnCircumference (i % 2 == 0 ? r : knurlInnerRatio * r, toothAngle);
+        if (i == 0)
+            knurl.startNewSubPath (point);
+        else
+            knurl.lineTo (point);
+    }
+    knurl.closeSubPath();
+
+    juce::ColourGradient edge (tone (Brass::edgeLight, dimmed), c.translated (-r, -r), tone (Brass::edgeDark, dimmed),
+                               c.translated (0.7f * r, r), false);
+    edge.addColour (0.45, tone (Brass::mid, dimmed));
+    g.setGradientFill (edge);
+    g.fillPath (knurl);
+    g.setColour (tone (Brass::outline, dimmed));
+    g.strokePath (knurl, juce::PathStrokeType (0.8f));
+
+    const auto rc = capRatio * r;
+    g.setColour (tone (Brass::capRing, dimmed).withAlpha ((juce::uint8) 0xb2));
+    g.drawEllipse (juce::Rectangle<float> (2.0f * (rc + 1.0f), 2.0f * (rc + 1.0f)).withCentre (c), 1.6f);
+
+    g.setOpacity (1.0f);
+    const auto& cap = knobCap (juce::roundToInt ((float) capOversampling * rc), dimmed);
+    g.drawImage (cap, juce::Rectangle<float> (2.0f * rc, 2.0f * rc).withCentre (c),
+                 juce::RectanglePlacement::stretchToFit);
+
+    const auto p1 = c.getPointOnCircumference (0.22f * rc, angle);
+    const auto p2 = c.getPointOnCircumference (0.86f * rc, angle);
+    const juce::Point<float> lightOffset (0.6f, 0.8f);
+    g.setColour (dimmed ? Brass::grooveLightDimmed : Brass::grooveLight);
+    g.drawLine ({ p1 + lightOffset, p2 + lightOffset }, 2.4f);
+    g.setColour (tone (Brass::groove, dimmed));
+    g.drawLine ({ p1, p2 }, 2.4f);
+}
+
+const juce::Image& FuzzLookAndFeel::knobCap (int size, bool dimmed)
+{
+    const auto key = (dimmed ? 1 : 0) + 2 * size;
+
+    for (const auto& [cachedKey, image] : knobCache)
+        if (cachedKey == key)
+            return image;
+
+    knobCache.emplace_back (key, renderCap (size, dimmed));
+    return knobCache.back().second;
+}
+
+juce::Image FuzzLookAndFeel::renderCap (int size, bool dimmed)
+{
+    // A zero-sized image is not allowed: an invalid image draws nothing.
+    if (size <= 0)
+        return {};
+
+    juce::Image image (juce::Image::ARGB, size, size, true);
+    juce::Graphics g (image);
+    const auto s = (float) size;
+    const auto h = 0.5f * s;
+    const juce::Rectangle<float> disc (s, s);
+
+    juce::Path clip;
+    clip.addEllipse (disc);
+    g.reduceClipRegion (clip);
+
+    // Spun brass: the brightness of each thin wedge follows two pairs of highlights, a sharp one
+    // around −0.75 rad and a softer one around 0.55 rad (and their opposites).
+    const auto shadow = tone (Brass::capShadow, dimmed);
+    const auto mid = tone (Brass::mid, dimmed);
+    const auto highlight = tone (Brass::capHighlight, dimmed);
+    const auto twoPi = juce::MathConstants<float>::twoPi;
+
+    for (int i = 1; i <= capWedges; ++i)
+    {
+        const auto a0 = twoPi * (float) (i - 1) / (float) capWedges;
+        const auto a1 = twoPi * (float) i / (float) capWedges + 0.01f; // overlap hides the seams
+        const auto m = 0.5f * (a0 + a1);
+        const auto v = juce::jlimit (0.0f, 1.0f,
+                                     0.22f + 0.75f * std::pow (std::abs (std::cos (m + 0.75f)), 8.0f)
+                                         + 0.2f * std::pow (std::abs (std::cos (m - 0.55f)), 4.0f));
+        const auto colour =
+            v < 0.5f ? shadow.interpolatedWith (mid, 2.0f * v) : mid.interpolatedWith (highlight, 2.0f * (v - 0.5f));
+
+        juce::Path wedge;
+        wedge.startNewSubPath (h, h);
+        wedge.addCentredArc (h, h, h, h, 0.0f, a0, a1, false);
+        wedge.closeSubPath();
+        g.setColour (colour);
+        g.fillPath (wedge);
+    }
+
+    // Turning grooves: one faint ring per pixel of radius.
+    if (h > 1.0f)
+    {
+        juce::Random random (capGrooveSeed);
+        for (float t = 1.0f; t < h; t += 1.0f)
+        {
+            const auto colour = random.nextBool() ? juce::Colours::black : juce::Colours::white;
+            const auto alpha = 0.03f + 0.06f * random.nextFloat();
+            g.setColour (colour.withAlpha (alpha));
+            g.drawEllipse (h - t, h - t, 2.0f * t, 2.0f * t, 0.6f);
+        }
+    }
+
+    juce::ColourGradient sheen (juce::Colours::white.withAlpha ((juce::uint8) 0x2e), 0.5f * h, 0.4f * h,
+                                juce::Colours::black.withAlpha ((juce::uint8) 0x38), 1.6f * h, 1.8f * h, false);
+    sheen.addColour (0.5, juce::Colours::transparentWhite);
+    g.setGradientFill (sheen);
+    g.fillEllipse (disc);
+
+    g.setColour (tone (Brass::outline, dimmed).withAlpha ((juce::uint8) 0x99));
+    g.drawEllipse (1.0f, 1.0f, s - 2.0f, s - 2.0f, juce::jmax (1.0f, 0.03f * h));
+
+    return image;
+}

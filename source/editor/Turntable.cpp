@@ -1,0 +1,571 @@
+#include "editor/Turntable.h"
+
+#include "editor/PedalLookAndFeel.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float armTimeConstant = 0.11f; // seconds: the arm swings in a few tenths of a second
+constexpr float armSettledRadians = 0.0004f;
+constexpr float spinUpSeconds = 0.6f; // as the audio deck's motor
+constexpr float brakeSeconds = 1.2f;
+constexpr float speedTimeConstant = 0.12f; // as the audio deck's speed glide
+constexpr double maxTickSeconds = 0.05;    // a late tick never jumps further than this
+
+// The stylus lands at 80 % of the radius, 0.7 rad above the horizontal (up and to the right).
+constexpr float stylusRadiusRatio = 0.8f;
+constexpr float stylusCos = 0.7648422f;
+constexpr float stylusSin = 0.6442177f;
+constexpr float stylusOffset = -6.0f; // the stylus sits 6 px left of the arm's centre line
+
+constexpr float labelRatio = 0.36f; // label radius relative to the record radius
+constexpr float pivotHitRadius = 24.0f;
+constexpr float armHitHalfWidth = 11.0f;
+
+constexpr int recordSlices = 720;
+constexpr int grooveSeed = 1962;
+constexpr int speckleSeed = 45;
+
+const juce::Colour shadowBrown { 0xff3a2a10 };
+
+juce::Rectangle<float> circle (juce::Point<float> centre, float diameter)
+{
+    return juce::Rectangle<float> (diameter, diameter).withCentre (centre);
+}
+
+float clampedFontHeight (float height)
+{
+    return juce::jlimit (0.1f, 10000.0f, height);
+}
+
+bool hasGlyph (const juce::Font& font, const juce::String& character)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, character, 0.0f, 0.0f);
+    juce::Path outline;
+    glyphs.createPath (outline);
+    return ! outline.isEmpty();
+}
+
+/** "33⅓ RPM" centred in `box`. Where the typeface has no ⅓ glyph, the fraction is set from a
+    raised 1, a slash and a 3 in a smaller size of the same face, so the label never reads 33. */
+void drawSpeedText (juce::Graphics& g, const juce::Font& font, juce::Rectangle<float> box)
+{
+    const auto third = juce::String::fromUTF8 ("\xe2\x85\x93");
+    if (hasGlyph (font, third))
+    {
+        g.setFont (font);
+        g.drawText ("33" + third + " RPM", box, juce::Justification::centred, false);
+        return;
+    }
+
+    const auto h = font.getHeight();
+    const auto small = font.withHeight (0.6f * h);
+    juce::GlyphArrangement glyphs;
+    auto x = 0.0f;
+    const auto add = [&glyphs, &x] (const juce::Font& f, const juce::String& text, float raise)
+    {
+        glyphs.addLineOfText (f, text, x, -raise);
+        x += f.getStringWidthFloat (text);
+    };
+    add (font, "33", 0.0f);
+    add (small, "1", 0.38f * h);
+    add (small, "/", 0.16f * h);
+    add (small, "3", 0.0f);
+    add (font, " RPM", 0.0f);
+
+    // Centre the line: horizontally by its advance, vertically by the full font's ascent and descent.
+    glyphs.moveRangeOfGlyphs (0, -1, box.getCentreX() - 0.5f * x,
+                              box.getCentreY() + 0.5f * (font.getAscent() - font.getDescent()));
+    glyphs.draw (g);
+}
+} // namespace
+
+//==============================================================================
+Turntable::Turntable (juce::RangedAudioParameter& bypass, const std::atomic<float>* rpmValue,
+                      const std::atomic<float>* pitchValue)
+    : attachment (bypass, [this] (float value) { bypassChanged (value); }), rpm (rpmValue), pitch (pitchValue)
+{
+    setTitle ("Bypass");
+    setDescription ("Tonearm: on the record = effects on, on the rest = bypassed");
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    attachment.sendInitialUpdate();
+}
+
+Turntable::~Turntable() = default;
+
+void Turntable::bypassChanged (float value)
+{
+    running = value < 0.5f;
+    if (ready)
+        startAnimation();
+}
+
+void Turntable::startAnimation()
+{
+    lastTickMs = juce::Time::getMillisecondCounterHiRes();
+    if (! isTimerRunning())
+        startTimer (frameIntervalMs);
+}
+
+float Turntable::targetSpeed() const
+{
+    const auto rpmValue = rpm != nullptr ? rpm->load (std::memory_order_relaxed) : 0.0f;
+    const auto pitchValue = pitch != nullptr ? pitch->load (std::memory_order_relaxed) : 0.0f;
+    const auto index = juce::jlimit (0, 2, juce::roundToInt (rpmValue));
+    return (1.0f + 0.01f * pitchValue) * speedRatios[(size_t) index];
+}
+
+juce::AffineTransform Turntable::armTransform (float angle) const
+{
+    return juce::AffineTransform::rotation (angle).translated (pivot);
+}
+
+juce::Rectangle<int> Turntable::labelRepaintArea() const
+{
+    const auto side = 2.0f * labelRatio * radius + 4.0f;
+    return juce::Rectangle<float> (side, side).withCentre (centre).getSmallestIntegerContainer();
+}
+
+//==============================================================================
+void Turntable::resized()
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+
+    radius = juce::jmax (0.0f, juce::jmin (0.5f * (h - 12.0f) - 6.0f, 0.4f * (w - 24.0f)));
+    centre = { radius + 14.0f, h - 16.0f - radius };
+    pivot = { w - 38.0f, 58.0f };
+    stylusTarget = centre + juce::Point<float> (stylusCos, -stylusSin) * (stylusRadiusRatio * radius);
+
+    // Swing the arm so that its stylus, 6 px off the arm's line, lands exactly on the target.
+    const auto d = stylusTarget - pivot;
+    armLength = std::sqrt (juce::jmax (d.x * d.x + d.y * d.y - stylusOffset * stylusOffset, 1.0f));
+    armOnAngle = std::atan2 (d.y, d.x) - std::atan2 (armLength, stylusOffset);
+    armRestAngle = -0.06f;
+
+    const auto recordSize = juce::roundToInt (4.0f * radius);
+    if (! recordImage.isValid() || recordImage.getWidth() != recordSize)
+    {
+        recordImage = renderRecord (recordSize);
+        labelImage = renderLabel (juce::roundToInt (4.0f * labelRatio * radius));
+    }
+
+    if (! ready)
+    {
+        // The first layout puts everything where it belongs without a swing or a spin-up.
+        ready = true;
+        armAngle = running ? armOnAngle : armRestAngle;
+        motorLevel = running ? 1.0f : 0.0f;
+        speed = targetSpeed();
+        if (running)
+            startAnimation();
+    }
+}
+
+//==============================================================================
+void Turntable::timerCallback()
+{
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    const auto seconds = (now - lastTickMs) / 1000.0;
+    lastTickMs = now;
+    advance (seconds);
+}
+
+juce::Rectangle<int> Turntable::advance (double seconds)
+{
+    const auto dt = (float) juce::jlimit (0.0, maxTickSeconds, seconds);
+
+    const auto armTarget = running ? armOnAngle : armRestAngle;
+    const bool armMoves = std::abs (armTarget - armAngle) > armSettledRadians;
+    if (armMoves)
+        armAngle += (armTarget - armAngle) * (1.0f - std::exp (-dt / armTimeConstant));
+    else
+        armAngle = armTarget;
+
+    // The motor ramps linearly, faster up than down, exactly as the audio deck does.
+    const auto goal = running ? 1.0f : 0.0f;
+    if (goal > motorLevel)
+        motorLevel = juce::jmin (motorLevel + dt / spinUpSeconds, goal);
+    else if (goal < motorLevel)
+        motorLevel = juce::jmax (motorLevel - dt / brakeSeconds, goal);
+
+    speed += (targetSpeed() - speed) * (1.0f - std::exp (-dt / speedTimeConstant));
+
+    platterAngle =
+        std::fmod (platterAngle + motorLevel * speed * nominalRadiansPerSecond * dt, juce::MathConstants<float>::twoPi);
+
+    if (armMoves)
+    {
+        armWasMoving = true;
+        repaint();
+        return getLocalBounds();
+    }
+
+    // With the arm at rest only the label changes: the record image looks the same at any angle.
+    juce::Rectangle<int> repainted;
+    if (armWasMoving)
+        repainted = getLocalBounds();
+    else if (motorLevel > 0.0f)
+        repainted = labelRepaintArea();
+
+    if (! repainted.isEmpty())
+        repaint (repainted);
+
+    armWasMoving = false;
+    if (motorLevel == 0.0f)
+        stopTimer();
+
+    return repainted;
+}
+
+//==============================================================================
+bool Turntable::hitTest (int x, int y)
+{
+    if (! ready)
+        return false;
+
+    const juce::Point<float> p ((float) x, (float) y);
+    if (p.getDistanceFrom (pivot) <= pivotHitRadius)
+        return true;
+
+    // In arm coordinates (u across, v along) the arm's centre line runs from the pivot to the
+    // stylus at (−6, armLength); accept a band 22 px wide around it.
+    const auto local = p.transformedBy (armTransform (armAngle).inverted());
+    const auto u = local.x;
+    const auto v = local.y;
+    return std::abs (u - stylusOffset * v / armLength) < armHitHalfWidth && v > -50.0f && v < armLength + 10.0f;
+}
+
+void Turntable::mouseEnter (const juce::MouseEvent&)
+{
+    hovering = true;
+    repaint();
+}
+
+void Turntable::mouseExit (const juce::MouseEvent&)
+{
+    hovering = false;
+    repaint();
+}
+
+void Turntable::mouseDown (const juce::MouseEvent&)
+{
+    attachment.setValueAsCompleteGesture (running ? 1.0f : 0.0f);
+}
+
+//==============================================================================
+juce::ColourGradient Turntable::acrossArm (const juce::AffineTransform& transform, float halfWidth, juce::Colour edge,
+                                           juce::Colour highlight)
+{
+    juce::ColourGradient gradient (edge, juce::Point<float> (-halfWidth, 0.0f).transformedBy (transform), edge,
+                                   juce::Point<float> (halfWidth, 0.0f).transformedBy (transform), false);
+    gradient.addColour (0.35, highlight);
+    gradient.addColour (0.6, edge.interpolatedWith (highlight, 0.5f));
+    return gradient;
+}
+
+void Turntable::paint (juce::Graphics& g)
+{
+    if (! ready)
+        return;
+
+    const auto record = circle (centre, 2.0f * radius);
+    const auto label = circle (centre, 2.0f * labelRatio * radius);
+
+    // Platter shadow: five faint rings, each wider than the last.
+    g.setColour (shadowBrown.withAlpha ((juce::uint8) 0x12));
+    for (int j = 0; j < 5; ++j)
+        g.fillEllipse (record.translated (3.0f, 6.0f).expanded (2.0f + 2.5f * (float) j));
+
+    g.setOpacity (1.0f); // images are drawn with the current colour's opacity
+    if (recordImage.isValid())
+    {
+        // The opaque label covers the record's middle: leave that out, keeping its soft rim.
+        juce::Graphics::ScopedSaveState state (g);
+        juce::Path visible;
+        visible.addRectangle (record);
+        visible.addEllipse (label.reduced (1.5f));
+        visible.setUsingNonZeroWinding (false);
+        g.reduceClipRegion (visible);
+        g.drawImage (recordImage, record, juce::RectanglePlacement::stretchToFit);
+    }
+
+    if (labelImage.isValid())
+    {
+        const auto labelSide = (float) labelImage.getWidth();
+        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        g.drawImageTransformed (labelImage, juce::AffineTransform::translation (-0.5f * labelSide, -0.5f * labelSide)
+                                                .scaled (2.0f * labelRatio * radius / labelSide)
+                                                .rotated (platterAngle)
+                                                .translated (centre));
+    }
+
+    // Label sheen: fixed light, so it does not turn with the label.
+    juce::ColourGradient labelSheen (juce::Colours::white.withAlpha ((juce::uint8) 0x29), label.getTopLeft(),
+                                     juce::Colours::black.withAlpha ((juce::uint8) 0x1a), label.getBottomRight(),
+                                     false);
+    labelSheen.addColour (0.5, juce::Colours::transparentWhite);
+    g.setGradientFill (labelSheen);
+    g.fillEllipse (label);
+
+    // Spindle.
+    const auto spindle = circle (centre, 9.0f);
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x59));
+    g.fillEllipse (spindle.translated (0.8f, 1.4f));
+    g.setGradientFill (PedalDraw::chromeGradient (spindle));
+    g.fillEllipse (spindle);
+    g.setColour (juce::Colour (0xff3a3a3a));
+    g.drawEllipse (spindle, 0.7f);
+
+    // Arm rest post, under the resting arm at 62 % of its length.
+    const auto post =
+        circle (juce::Point<float> (0.0f, 0.62f * armLength).transformedBy (armTransform (armRestAngle)), 16.0f);
+    g.setColour (shadowBrown.withAlpha ((juce::uint8) 0x40));
+    g.fillEllipse (post.translated (1.5f, 2.5f));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff4a4a4a), post.getTopLeft(), juce::Colour (0xff0e0e0e),
+                                             post.getBottomRight(), false));
+    g.fillEllipse (post);
+    const auto postTop = circle (post.getCentre(), 8.0f);
+    g.setGradientFill (PedalDraw::chromeGradient (postTop));
+    g.fillEllipse (postTop);
+
+    paintArm (g);
+}
+
+void Turntable::paintArm (juce::Graphics& g) const
+{
+    const auto L = armLength;
+    const auto arm = armTransform (armAngle);
+
+    juce::Path counterweight;
+    counterweight.addRoundedRectangle (-11.0f, -50.0f, 22.0f, 26.0f, 4.0f);
+
+    juce::Path tube;
+    tube.addQuadrilateral (-2.6f, -24.0f, 2.6f, -24.0f, -2.32f, L - 30.0f, -7.52f, L - 30.0f);
+
+    juce::Path headshell;
+    headshell.addQuadrilateral (-13.5f, L - 32.0f, 1.5f, L - 32.0f, 0.5f, L + 4.0f, -12.5f, L + 4.0f);
+
+    juce::Path fingerLift;
+    fingerLift.startNewSubPath (0.0f, L - 22.0f);
+    fingerLift.lineTo (11.0f, L - 17.0f);
+
+    // Shadow of the whole arm, cast down and to the right.
+    const auto shadow = arm.translated (5.0f, 8.0f);
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x38));
+    g.fillPath (counterweight, shadow);
+    g.fillPath (tube, shadow);
+    g.fillPath (headshell, shadow);
+    g.strokePath (fingerLift, juce::PathStrokeType (2.5f), shadow);
+
+    // Pivot base.
+    const auto base = circle (pivot, 44.0f);
+    g.setColour (shadowBrown.withAlpha ((juce::uint8) 0x40));
+    g.fillEllipse (base.translated (2.0f, 3.5f));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff505050), base.getTopLeft(), juce::Colour (0xff0a0a0a),
+                                             base.getBottomRight(), false));
+    g.fillEllipse (base);
+    const auto ring = circle (pivot, 38.0f);
+    g.setGradientFill (PedalDraw::chromeGradient (ring));
+    g.drawEllipse (ring, 1.6f);
+
+    // Counterweight with its knurling.
+    g.setGradientFill (acrossArm (arm, 11.0f, juce::Colour (0xff5a5a5a), juce::Colour (0xfff2f2f2)));
+    g.fillPath (counterweight, arm);
+    g.setColour (juce::Colour (0xff2a2a2a));
+    g.strokePath (counterweight, juce::PathStrokeType (0.8f), arm);
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x2e));
+    for (int k = 0; k < 7; ++k)
+    {
+        const auto y = -46.0f + 3.0f * (float) k;
+        g.drawLine (
+            { juce::Point<float> (-10.0f, y).transformedBy (arm), juce::Point<float> (10.0f, y).transformedBy (arm) },
+            0.7f);
+    }
+
+    g.setGradientFill (acrossArm (arm, 2.6f, juce::Colour (0xff6a6a6a), juce::Colour (0xfffafafa)));
+    g.fillPath (tube, arm);
+    g.setColour (juce::Colour (0xff3a3a3a));
+    g.strokePath (tube, juce::PathStrokeType (0.6f), arm);
+
+    // Pivot cap.
+    const auto cap = circle (pivot, 24.0f);
+    g.setGradientFill (PedalDraw::chromeGradient (cap));
+    g.fillEllipse (cap);
+    g.setColour (juce::Colour (0xff2a2a2a));
+    g.drawEllipse (cap, 0.9f);
+    g.setColour (juce::Colour (0xff151515));
+    g.fillEllipse (circle (pivot, 10.0f));
+
+    g.setGradientFill (acrossArm (arm, 7.5f, juce::Colour (0xff050505), juce::Colour (0xff4a4a4a)));
+    g.fillPath (headshell, arm);
+    g.setColour (juce::Colours::black);
+    g.strokePath (headshell, juce::PathStrokeType (0.8f), arm);
+
+    g.setGradientFill (acrossArm (arm, 7.5f, juce::Colour (0xff6a6a6a), juce::Colour (0xfff0f0f0)));
+    g.strokePath (fingerLift, juce::PathStrokeType (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
+                  arm);
+
+    juce::Path cartridge;
+    cartridge.addRectangle (-10.5f, L - 12.0f, 9.0f, 12.0f);
+    g.setColour (juce::Colour (0xff8a1a10));
+    g.fillPath (cartridge, arm);
+
+    g.setColour (juce::Colour (0xffdedede));
+    g.fillEllipse (circle (juce::Point<float> (stylusOffset, L).transformedBy (arm), 2.4f));
+
+    if (hovering)
+    {
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x1f));
+        g.fillPath (headshell, arm);
+        g.fillEllipse (cap);
+    }
+}
+
+//==============================================================================
+juce::Image Turntable::renderRecord (int size)
+{
+    if (size <= 0)
+        return {};
+
+    juce::Image image (juce::Image::ARGB, size, size, true);
+    juce::Graphics g (image);
+    const auto s = (float) size;
+    const auto r = 0.5f * s;
+    const juce::Point<float> c (r, r);
+    const juce::Rectangle<float> disc (s, s);
+
+    juce::Path clip;
+    clip.addEllipse (disc);
+    g.reduceClipRegion (clip);
+
+    // Gold sheen in thin pie slices: a sharp pair of highlights around −0.75 rad and a softer pair
+    // around 0.55 rad, over a floor of 0.18.
+    const juce::Colour dark (0xff6e4a10), mid (0xffb8862a), bright (0xfff6dc8c);
+    const auto twoPi = juce::MathConstants<float>::twoPi;
+    for (int i = 1; i <= recordSlices; ++i)
+    {
+        const auto a0 = (float) (i - 1) * twoPi / (float) recordSlices;
+        const auto a1 = (float) i * twoPi / (float) recordSlices + 0.004f; // overlap hides the seams
+        const auto m = 0.5f * (a0 + a1);
+        const auto sheen = juce::jlimit (0.0f, 1.0f,
+                                         0.78f * std::pow (std::abs (std::cos (m + 0.75f)), 10.0f) + 0.18f
+                                             + 0.22f * std::pow (std::abs (std::cos (m - 0.55f)), 5.0f));
+        const auto colour = sheen < 0.5f ? dark.interpolatedWith (mid, 2.0f * sheen)
+                                         : mid.interpolatedWith (bright, 2.0f * (sheen - 0.5f));
+
+        juce::Path slice;
+        slice.startNewSubPath (c);
+        slice.addCentredArc (r, r, r, r, 0.0f, a0, a1, false);
+        slice.closeSubPath();
+        g.setColour (colour);
+        g.fillPath (slice);
+    }
+
+    // Grooves: one faint light or dark ring per groove pitch.
+    const auto pitch = juce::jmax (r / 420.0f, 0.7f);
+    juce::Random random (grooveSeed);
+    for (int k = 0;; ++k)
+    {
+        const auto rho = 0.47f * r + (float) k * pitch;
+        if (rho >= 0.985f * r)
+            break;
+
+        const auto colour = random.nextBool() ? juce::Colours::black : juce::Colours::white;
+        const auto f = random.nextFloat();
+        g.setColour (colour.withAlpha (0.04f + 0.09f * f));
+        g.drawEllipse (circle (c, 2.0f * rho), 0.6f * pitch);
+    }
+
+    // Gaps between the tracks: a dark line with a faint light edge just outside it.
+    const auto gap = 0.012f * r;
+    for (auto k : { 0.555f, 0.64f, 0.735f, 0.82f, 0.905f })
+    {
+        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x47));
+        g.drawEllipse (circle (c, 2.0f * k * r), gap);
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x1f));
+        g.drawEllipse (circle (c, 2.0f * (k * r + 0.9f * gap)), 0.35f * gap);
+    }
+
+    // Edge.
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x1f));
+    g.drawEllipse (circle (c, 2.0f * 0.975f * r), 0.02f * r);
+    g.setColour (juce::Colour (0x8cf6dc8c));
+    g.drawEllipse (circle (c, 2.0f * (r - 1.0f)), juce::jmax (0.006f * r, 1.0f));
+
+    // Run-out band between the last groove and the label.
+    juce::Path band;
+    band.addEllipse (circle (c, 2.0f * 0.36f * r));
+    band.addEllipse (circle (c, 2.0f * 0.47f * r));
+    band.setUsingNonZeroWinding (false);
+    g.setColour (juce::Colour (0x6b3a2204));
+    g.fillPath (band);
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x40));
+    g.drawEllipse (circle (c, 2.0f * 0.47f * r), juce::jmax (0.006f * r, 1.0f));
+
+    juce::ColourGradient sheen (juce::Colours::white.withAlpha ((juce::uint8) 0x1a), 0.4f * r, 0.3f * r,
+                                juce::Colours::black.withAlpha ((juce::uint8) 0x2e), 1.7f * r, 1.8f * r, false);
+    sheen.addColour (0.5, juce::Colours::transparentWhite);
+    g.setGradientFill (sheen);
+    g.fillEllipse (disc);
+
+    return image;
+}
+
+juce::Image Turntable::renderLabel (int size)
+{
+    if (size <= 0)
+        return {};
+
+    juce::Image image (juce::Image::ARGB, size, size, true);
+    juce::Graphics g (image);
+    const auto s = (float) size;
+    const auto l = 0.5f * s;
+    const juce::Rectangle<float> disc (s, s);
+
+    juce::Path clip;
+    clip.addEllipse (disc);
+    g.reduceClipRegion (clip);
+
+    g.setGradientFill (
+        juce::ColourGradient (juce::Colour (0xffe8bd5a), 0.0f, 0.0f, juce::Colour (0xffc08a2c), s, s, false));
+    g.fillEllipse (disc);
+
+    // Paper speckle.
+    juce::Random random (speckleSeed);
+    const auto speckles = (int) (0.35f * s * s);
+    for (int i = 0; i < speckles; ++i)
+    {
+        const auto colour = random.nextBool() ? juce::Colours::white : juce::Colours::black;
+        const auto alpha = 0.06f * random.nextFloat();
+        const auto x = random.nextFloat() * s;
+        const auto y = random.nextFloat() * s;
+        g.setColour (colour.withAlpha (alpha));
+        g.fillRect (x, y, 1.0f, 1.0f);
+    }
+
+    g.setColour (juce::Colour (0x735a3a08));
+    g.drawEllipse (disc.reduced (0.09f * l), juce::jmax (0.012f * l, 1.0f));
+
+    const auto textBox = [l] (float cx, float cy, float w, float h) {
+        return juce::Rectangle<float> (w * l, h * l).withCentre ({ cx * l, cy * l });
+    };
+
+    g.setColour (juce::Colour (0xd95a3a08));
+    g.setFont (PedalFonts::logo (clampedFontHeight (0.3f * l)));
+    g.drawText ("ambrel", textBox (1.0f, 0.58f, 1.5f, 0.42f), juce::Justification::centred, false);
+
+    drawSpeedText (g, PedalFonts::sans (clampedFontHeight (0.15f * l), "Bold").withExtraKerningFactor (0.12f),
+                   textBox (1.0f, 1.45f, 1.2f, 0.2f));
+
+    g.setFont (PedalFonts::sans (clampedFontHeight (0.12f * l), "Bold").withExtraKerningFactor (0.1f));
+    g.drawText ("SIDE A", textBox (0.45f, 1.05f, 0.6f, 0.16f), juce::Justification::centred, false);
+    g.drawText ("STEREO", textBox (1.55f, 1.05f, 0.6f, 0.16f), juce::Justification::centred, false);
+
+    g.setColour (juce::Colour (0x805a3a08));
+    g.drawEllipse (disc.reduced (0.5f), juce::jmax (0.015f * l, 1.0f));
+
+    return image;
+}

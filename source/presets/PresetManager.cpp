@@ -1,0 +1,300 @@
+#include "presets/PresetManager.h"
+
+#include "presets/FactoryPresets.h"
+#include "presets/SafeXml.h"
+#include "processor/Parameters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+namespace
+{
+const juce::String bypassId { "bypass" };
+
+namespace PresetXml
+{
+const juce::String rootTag { "AmbrelPreset" };
+const juce::String paramTag { "PARAM" };
+const juce::Identifier name { "name" };
+const juce::Identifier version { "version" };
+const juce::Identifier dualFilter { "dualFilter" };
+const juce::Identifier id { "id" };
+const juce::Identifier value { "value" };
+const juce::String formatVersion { "1.0.0" };
+} // namespace PresetXml
+
+/** Largest distance from the snapshot that still counts as unchanged, in normalised units, so the
+    tolerance is the same fraction of every parameter's travel. */
+constexpr float modifiedTolerance = 0.0001f;
+
+/** A preset file is a few kilobytes; anything far larger is not one and is not read into memory. */
+constexpr juce::int64 maxPresetFileBytes = 1 << 20;
+} // namespace
+
+PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameterTree) : tree (parameterTree) {}
+
+void PresetManager::rescan()
+{
+    const auto previousName = displayName();
+
+    entries.clear();
+    const auto& factory = getFactoryPresets();
+    for (size_t i = 0; i < factory.size(); ++i)
+        entries.push_back ({ juce::String::fromUTF8 (factory[i].name), true, static_cast<int> (i), {} });
+
+    const auto folder = userFolder();
+    auto files = folder.isDirectory()
+                     ? folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + fileExtension)
+                     : juce::Array<juce::File>();
+
+    // Case-insensitive order, so "Amp" lists before "bass" on every platform; names that differ
+    // only in case keep a fixed order.
+    std::sort (files.begin(), files.end(),
+               [] (const juce::File& a, const juce::File& b)
+               {
+                   const auto& pathA = a.getFullPathName();
+                   const auto& pathB = b.getFullPathName();
+                   const auto order = pathA.compareIgnoreCase (pathB);
+                   return order != 0 ? order < 0 : pathA < pathB;
+               });
+
+    for (const auto& file : files)
+        entries.push_back ({ file.getFileNameWithoutExtension(), false, -1, file });
+
+    if (currentIndex >= 0)
+        currentIndex = indexOf (previousName, currentIsFactory);
+}
+
+int PresetManager::indexOf (const juce::String& name, bool factory) const
+{
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].factory == factory && entries[i].name == name)
+            return static_cast<int> (i);
+    return -1;
+}
+
+void PresetManager::load (int index)
+{
+    if (static_cast<size_t> (index) >= entries.size())
+        return;
+
+    const auto& entry = entries[static_cast<size_t> (index)];
+    std::map<juce::String, float> values;
+
+    if (entry.factory)
+    {
+        for (const auto& [id, value] : getFactoryPresets()[static_cast<size_t> (entry.factoryIndex)].values)
+            values[id] = value;
+    }
+    else if (! readPresetValues (entry.file, values))
+    {
+        return;
+    }
+
+    applyValues (values);
+
+    currentIndex = index;
+    currentIsFactory = entry.factory;
+    forceModified = false;
+    takeSnapshot();
+}
+
+bool PresetManager::applyPresetFile (const juce::File& file)
+{
+    std::map<juce::String, float> values;
+    if (! readPresetValues (file, values))
+        return false;
+
+    applyValues (values);
+    return true;
+}
+
+bool PresetManager::readPresetValues (const juce::File& file, std::map<juce::String, float>& values)
+{
+    const auto xml = readPresetFile (file);
+    if (xml == nullptr)
+        return false;
+
+    for (const auto* child : xml->getChildIterator())
+    {
+        if (! child->getTagName().equalsIgnoreCase (PresetXml::paramTag))
+            continue;
+
+        // A value that is not a number reads as 0, never as NaN.
+        auto value = child->getDoubleAttribute (PresetXml::value, 0.0);
+        if (std::isnan (value))
+            value = 0.0;
+
+        values[child->getStringAttribute (PresetXml::id)] = static_cast<float> (value);
+    }
+
+    // Files written before the two separate filters existed carry no dualFilter mark.
+    if (! xml->hasAttribute (PresetXml::dualFilter.toString()))
+        FilterRange::migrateLegacyMode (values);
+
+    return true;
+}
+
+void PresetManager::applyValues (const std::map<juce::String, float>& values)
+{
+    for (auto* parameter : params())
+    {
+        const auto found = values.find (parameter->getParameterID());
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (found != values.end() ? parameter->convertTo0to1 (found->second)
+                                                                : parameter->getDefaultValue());
+        parameter->endChangeGesture();
+    }
+}
+
+void PresetManager::step (int delta)
+{
+    const auto count = static_cast<juce::int64> (entries.size());
+    if (count == 0)
+        return;
+
+    // With no current preset, "next" starts before the first entry and "previous" at it.
+    const juce::int64 base = currentIndex >= 0 ? currentIndex : (delta > 0 ? -1 : 0);
+    load (static_cast<int> (((base + delta) % count + count) % count));
+}
+
+void PresetManager::takeSnapshot()
+{
+    snapshot.clear();
+    for (auto* parameter : params())
+        snapshot.push_back (parameter->getValue());
+}
+
+std::vector<juce::RangedAudioParameter*> PresetManager::params() const
+{
+    std::vector<juce::RangedAudioParameter*> result;
+    for (auto* parameter : tree.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            ranged != nullptr && ranged->getParameterID() != bypassId)
+            result.push_back (ranged);
+    return result;
+}
+
+bool PresetManager::isModified() const
+{
+    if (forceModified)
+        return true;
+
+    const auto parameters = params();
+    for (size_t i = 0; i < parameters.size(); ++i)
+        if (i >= snapshot.size() || std::abs (parameters[i]->getValue() - snapshot[i]) > modifiedTolerance)
+            return true;
+
+    return false;
+}
+
+int PresetManager::getNumFactory() const
+{
+    return static_cast<int> (getFactoryPresets().size());
+}
+
+juce::String PresetManager::displayName() const
+{
+    return static_cast<size_t> (currentIndex) < entries.size() ? entries[static_cast<size_t> (currentIndex)].name
+                                                               : currentName;
+}
+
+bool PresetManager::currentIsUserPreset() const
+{
+    return static_cast<size_t> (currentIndex) < entries.size() && ! entries[static_cast<size_t> (currentIndex)].factory;
+}
+
+juce::Result PresetManager::saveUserPreset (const juce::String& typedName)
+{
+    const auto folder = userFolder();
+    const auto failure = juce::Result::fail ("Couldn't save \"" + typedName + "\" to " + folder.getFullPathName());
+
+    // The legal-file-name step removes path separators, so the file always lands in the folder.
+    const auto name = juce::File::createLegalFileName (typedName.trim());
+    if (name.isEmpty() || folder.createDirectory().failed())
+        return failure;
+
+    // Written through a temporary file that then replaces the target: a failed write leaves any
+    // earlier preset of that name intact and no partial file behind.
+    if (! createPresetXml (name)->writeTo (folder.getChildFile (name + fileExtension)))
+        return failure;
+
+    rescan();
+    currentIndex = indexOf (name, false);
+    currentIsFactory = false;
+    forceModified = false;
+    currentName = name;
+    takeSnapshot();
+    return juce::Result::ok();
+}
+
+bool PresetManager::deleteCurrentUserPreset()
+{
+    if (! currentIsUserPreset())
+        return false;
+
+    const auto entry = entries[static_cast<size_t> (currentIndex)];
+    currentName = entry.name;
+
+    if (! entry.file.moveToTrash() && ! entry.file.deleteFile())
+        return false;
+
+    currentIndex = -1;
+    forceModified = true;
+    rescan();
+    return true;
+}
+
+juce::File PresetManager::userFolder()
+{
+    constexpr auto presetPath = "Audio/Presets/Ambrel";
+
+#if JUCE_LINUX || JUCE_BSD
+    // The framework always answers ~/.config; Linux users expect XDG_CONFIG_HOME to move it.
+    if (const auto* configHome = std::getenv ("XDG_CONFIG_HOME");
+        configHome != nullptr && juce::File::isAbsolutePath (configHome))
+        return juce::File (configHome).getChildFile (presetPath);
+#endif
+
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile (presetPath);
+}
+
+std::unique_ptr<juce::XmlElement> PresetManager::readPresetFile (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return {};
+
+    juce::MemoryBlock data;
+    in.readIntoMemoryBlock (data, static_cast<ssize_t> (maxPresetFileBytes + 1));
+    if (in.getStatus().failed() || static_cast<juce::int64> (data.getSize()) > maxPresetFileBytes)
+        return {};
+
+    // Parsed from text, not from the file: a document parsed from a file may pull in other files
+    // named by its DTD or entities.
+    auto xml = SafeXml::parse (juce::String::createStringFromData (data.getData(), static_cast<int> (data.getSize())));
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (PresetXml::rootTag))
+        return {};
+
+    return xml;
+}
+
+std::unique_ptr<juce::XmlElement> PresetManager::createPresetXml (const juce::String& name) const
+{
+    auto xml = std::make_unique<juce::XmlElement> (PresetXml::rootTag);
+    xml->setAttribute (PresetXml::name, name);
+    xml->setAttribute (PresetXml::version, PresetXml::formatVersion);
+    xml->setAttribute (PresetXml::dualFilter, 1);
+
+    for (auto* parameter : params())
+    {
+        auto* child = xml->createNewChildElement (PresetXml::paramTag);
+        child->setAttribute (PresetXml::id, parameter->getParameterID());
+        child->setAttribute (PresetXml::value,
+                             static_cast<double> (parameter->convertFrom0to1 (parameter->getValue())));
+    }
+
+    return xml;
+}

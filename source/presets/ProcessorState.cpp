@@ -1,0 +1,102 @@
+#include "presets/SafeXml.h"
+#include "processor/PluginProcessor.h"
+
+#include <cmath>
+
+// The host's state block: the parameter tree as XML inside the framework's binary wrapper, plus the
+// identity of the current preset so the plaque shows the same name and edit mark after a reload.
+
+namespace
+{
+namespace StateAttributes
+{
+const juce::Identifier dualFilter { "dualFilter" };
+const juce::Identifier presetName { "presetName" };
+const juce::Identifier presetUser { "presetUser" };
+const juce::Identifier presetModified { "presetModified" };
+} // namespace StateAttributes
+
+const juce::Identifier paramTag { "PARAM" };
+const juce::Identifier idAttribute { "id" };
+const juce::Identifier valueAttribute { "value" };
+
+/** Readies a restored tree for installing. A parameter the state does not list keeps the value it
+    has now (the framework would give it its default), and so does one whose listed value is not a
+    number, which would otherwise reach the audio path as NaN. */
+void keepCurrentValuesWhereUnlisted (juce::ValueTree& restored, const juce::AudioProcessor& processor)
+{
+    for (auto* parameter : processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr)
+            continue;
+
+        const auto& id = ranged->getParameterID();
+        const auto current = ranged->convertFrom0to1 (ranged->getValue());
+        bool listed = false;
+
+        for (auto child : restored)
+        {
+            if (child.getProperty (idAttribute).toString() != id)
+                continue;
+
+            listed = true;
+            if (child.hasProperty (valueAttribute) && std::isnan (static_cast<float> (child[valueAttribute])))
+                child.setProperty (valueAttribute, current, nullptr);
+        }
+
+        if (! listed)
+        {
+            juce::ValueTree child (paramTag);
+            child.setProperty (idAttribute, id, nullptr);
+            child.setProperty (valueAttribute, current, nullptr);
+            restored.appendChild (child, nullptr);
+        }
+    }
+}
+} // namespace
+
+void SorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto state = apvts.copyState();
+
+    state.setProperty (StateAttributes::dualFilter, 1, nullptr);
+    state.setProperty (StateAttributes::presetName, presetManager.displayName(), nullptr);
+    state.setProperty (StateAttributes::presetUser, presetManager.currentIsUserPreset(), nullptr);
+    state.setProperty (StateAttributes::presetModified, presetManager.isModified(), nullptr);
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void SorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = SafeXml::fromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return;
+
+    // Keep the tree's own type even when the state spelled it in another case.
+    juce::ValueTree restored (apvts.state.getType());
+    restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
+    keepCurrentValuesWhereUnlisted (restored, *this);
+    apvts.replaceState (restored);
+
+    if (! restored.hasProperty (StateAttributes::dualFilter))
+    {
+        std::map<juce::String, float> values { { "filterMode", param ("filterMode") } };
+        FilterRange::migrateLegacyMode (values);
+
+        for (const auto& [id, value] : values)
+            if (id != "filterMode")
+                if (auto* parameter = apvts.getParameter (id))
+                    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    presetManager.rescan();
+    presetManager.currentName = restored.getProperty (StateAttributes::presetName, "Untitled").toString();
+    presetManager.currentIsFactory = ! static_cast<bool> (restored.getProperty (StateAttributes::presetUser, false));
+    presetManager.currentIndex = presetManager.indexOf (presetManager.currentName, presetManager.currentIsFactory);
+    presetManager.forceModified = static_cast<bool> (restored.getProperty (StateAttributes::presetModified, false))
+                                  || presetManager.currentIndex < 0;
+    presetManager.takeSnapshot();
+}

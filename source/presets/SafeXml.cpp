@@ -1,0 +1,168 @@
+#include "presets/SafeXml.h"
+
+#include <cstring>
+#include <limits>
+
+namespace SafeXml
+{
+namespace
+{
+/** The framework's state block header: "VC2!" as a little-endian magic number, then the text length. */
+constexpr juce::uint32 binaryXmlMagic = 0x21324356;
+constexpr int headerBytes = 8;
+
+constexpr juce::juce_wchar byteOrderMark = 0xfeff;
+
+/** `text` itself when it is valid UTF-8, otherwise its bytes read as Latin-1. */
+juce::String withValidUtf8 (const juce::String& text)
+{
+    const auto* bytes = text.toRawUTF8();
+    const auto length = std::strlen (bytes);
+    if (length <= static_cast<size_t> (std::numeric_limits<int>::max())
+        && juce::CharPointer_UTF8::isValidString (bytes, static_cast<int> (length)))
+        return text;
+
+    // Text that is not UTF-8 is most likely Latin-1 from an old editor: one character per byte.
+    juce::String latin1;
+    latin1.preallocateBytes (2 * length);
+    for (auto* byte = bytes; *byte != 0; ++byte)
+        latin1 += juce::String::charToString (static_cast<juce::juce_wchar> (static_cast<juce::uint8> (*byte)));
+    return latin1;
+}
+} // namespace
+
+bool isSafeToParse (const juce::String& text)
+{
+    // The text may hold malformed UTF-8, so the pointer only ever moves with getAndAdvance(), which
+    // stops at the terminating zero whatever the lead byte claims.
+    auto p = text.getCharPointer();
+    if (*p == byteOrderMark)
+        p.getAndAdvance();
+
+    const auto startsWith = [&p] (const char* ascii)
+    { return p.compareUpTo (juce::CharPointer_ASCII (ascii), static_cast<int> (std::strlen (ascii))) == 0; };
+
+    // Moves past `terminator`; false when the text ends first (the parser then fails on its own).
+    const auto skipPast = [&p, &startsWith] (const char* terminator)
+    {
+        while (! startsWith (terminator))
+            if (p.getAndAdvance() == 0)
+                return false;
+
+        for (auto length = std::strlen (terminator); length > 0; --length)
+            p.getAndAdvance();
+        return true;
+    };
+
+    int depth = 0;
+    bool inTag = false, declarationAllowed = true;
+    juce::juce_wchar quote = 0;
+
+    for (;;)
+    {
+        const auto c = p.getAndAdvance();
+        if (c == 0)
+            return true;
+
+        // Only the declaration at the very start may be a processing instruction; one anywhere
+        // else is refused, even inside quotes, so the scan never has to agree with the parser on
+        // where an attribute ends.
+        if (c == '<' && *p == '?')
+        {
+            if (! declarationAllowed)
+                return false;
+            if (! skipPast ("?>"))
+                return true;
+            declarationAllowed = false;
+            continue;
+        }
+
+        if (inTag)
+        {
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+            {
+                quote = c;
+            }
+            else if (c == '/' && *p == '>')
+            {
+                --depth; // an empty element closes itself
+            }
+            else if (c == '>')
+            {
+                inTag = false;
+            }
+            continue;
+        }
+
+        if (c != '<')
+        {
+            if (! juce::CharacterFunctions::isWhitespace (c))
+                declarationAllowed = false;
+            continue;
+        }
+
+        declarationAllowed = false;
+
+        if (startsWith ("!--"))
+        {
+            if (! skipPast ("!--") || ! skipPast ("-->"))
+                return true;
+        }
+        else if (startsWith ("![CDATA["))
+        {
+            if (! skipPast ("![CDATA[") || ! skipPast ("]]>"))
+                return true;
+        }
+        else if (*p == '!')
+        {
+            // A document type: its markup is left to the parser.
+        }
+        else if (*p == '/')
+        {
+            --depth;
+            inTag = true;
+        }
+        else
+        {
+            inTag = true;
+            if (++depth > maxDepth)
+                return false;
+        }
+    }
+}
+
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text, juce::String* error)
+{
+    const auto valid = withValidUtf8 (text);
+    if (! isSafeToParse (valid))
+    {
+        if (error != nullptr)
+            *error = "it nests too deeply or holds a processing instruction";
+        return {};
+    }
+
+    juce::XmlDocument document (valid);
+    auto xml = document.getDocumentElement();
+    if (xml == nullptr && error != nullptr)
+        *error = document.getLastParseError().isNotEmpty() ? document.getLastParseError() : "it holds no XML element";
+    return xml;
+}
+
+std::unique_ptr<juce::XmlElement> fromBinary (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= headerBytes || juce::ByteOrder::littleEndianInt (data) != binaryXmlMagic)
+        return {};
+
+    const auto storedLength = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+    if (storedLength <= 0)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + headerBytes;
+    return parse (juce::String::fromUTF8 (text, juce::jmin (sizeInBytes - headerBytes, storedLength)));
+}
+} // namespace SafeXml

@@ -1,0 +1,515 @@
+#include "processor/PluginProcessor.h"
+
+#include "editor/PluginEditor.h"
+#include "presets/FactoryPresets.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int maxProcessedChannels = 2;
+constexpr double tailSeconds = 8.0;
+
+// Ramp lengths of the processor's own controls.
+constexpr double fastRampSeconds = 0.02; // drive, volume, tone tilt
+constexpr double slowRampSeconds = 0.03; // switches, cutoffs, bypass crossfade
+
+// Host tempo rules: ignore nonsense, clamp the rest.
+constexpr double minimumValidBpm = 1.0;
+constexpr double lowestBpm = 20.0;
+constexpr double highestBpm = 400.0;
+
+// Tape echo limits and stereo offsets.
+constexpr double echoMaxDelaySeconds = 2.5;
+constexpr float classicRightOffsetSeconds = 0.0021f;
+constexpr float wideOffsetSeconds = 0.007f;
+
+// Record speeds relative to 33 1/3 rpm, and the pitch fader's range.
+constexpr std::array<float, 3> rpmRatios { 1.0f, 1.35f, 2.34f };
+constexpr float pitchRangePercent = 8.0f;
+constexpr float shiftThreshold = 0.0005f;
+
+template <typename Ramp>
+void setRamp (Ramp& ramp, float value, bool snap) noexcept
+{
+    if (snap)
+        ramp.setCurrentAndTargetValue (value);
+    else
+        ramp.setTargetValue (value);
+}
+
+float toUnit (bool on) noexcept
+{
+    return on ? 1.0f : 0.0f;
+}
+} // namespace
+
+//==============================================================================
+SorvaneAudioProcessor::SorvaneAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "SORVANE", Params::createParameterLayout()),
+      presetManager (apvts)
+{
+    presetManager.rescan();
+    presetManager.currentIndex = 0;
+    presetManager.takeSnapshot();
+
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            paramValues.emplace (ranged->getParameterID().toStdString(),
+                                 apvts.getRawParameterValue (ranged->getParameterID()));
+}
+
+SorvaneAudioProcessor::~SorvaneAudioProcessor() = default;
+
+const juce::String SorvaneAudioProcessor::getName() const
+{
+    return "Ambrel";
+}
+
+float SorvaneAudioProcessor::param (std::string_view id) const noexcept
+{
+    const auto found = paramValues.find (id);
+    jassert (found != paramValues.end());
+    return found->second->load (std::memory_order_relaxed);
+}
+
+//==============================================================================
+void SorvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
+{
+    const auto channels = juce::jmax (1, getTotalNumOutputChannels());
+    preparedBlockSize = juce::jmax (1, maximumBlockSize);
+    sampleRate = newSampleRate;
+
+    buildOversampler (channels, preparedBlockSize);
+    fuzzEngine.prepare (4.0 * sampleRate);
+
+    tremolo.prepare (sampleRate);
+    echo.prepare (sampleRate);
+    reverb.prepare (sampleRate);
+    recordWear.prepare (sampleRate);
+    deck.prepare (sampleRate);
+    toneStack.prepare (sampleRate, preparedBlockSize, channels);
+
+    const auto latency = static_cast<int> (fuzzEngine.oversampler->getLatencyInSamples());
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+
+    dryBuffer.setSize (channels, preparedBlockSize);
+    dryDelayLength = latency + 1;
+    for (auto& line : dryDelayLines)
+        line.assign (static_cast<size_t> (dryDelayLength), 0.0f);
+    dryDelayWrite = 0;
+
+    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (preparedBlockSize),
+                                        static_cast<juce::uint32> (channels) };
+    lowPassFilter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+    highPassFilter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    lowPassFilter.prepare (spec);
+    highPassFilter.prepare (spec);
+
+    maxLowPass = static_cast<float> (0.45 * sampleRate);
+
+    jumpRampsToTargets();
+
+    updateEffectTargets (true);
+    snapPending = true;
+}
+
+void SorvaneAudioProcessor::buildOversampler (int numChannels, int maximumBlockSize)
+{
+    fuzzEngine.oversampler = std::make_unique<HalfBandOversampler> (numChannels);
+    fuzzEngine.oversampler->initProcessing (maximumBlockSize);
+}
+
+void SorvaneAudioProcessor::jumpRampsToTargets()
+{
+    for (auto* ramp : { &fuzzDriveRamp, &volumeRamp, &toneRamp })
+        ramp->reset (sampleRate, fastRampSeconds);
+    for (auto* ramp : { &fuzzTypeRamp, &fuzzWetRamp, &fuzzToneRamp, &fuzzOctaveRamp, &bypassMixRamp })
+        ramp->reset (sampleRate, slowRampSeconds);
+    for (auto* ramp : { &lowPassRamp, &highPassRamp })
+        ramp->reset (sampleRate, slowRampSeconds);
+
+    setFuzzTargets();
+    volumeRamp.setTargetValue (param ("volume"));
+    toneRamp.setTargetValue (param ("tone"));
+    lowPassRamp.setTargetValue (juce::jmin (maxLowPass, param ("lowPass")));
+    highPassRamp.setTargetValue (param ("highPass"));
+    bypassMixRamp.setTargetValue (toUnit (switchOn ("bypass")));
+
+    for (auto* ramp : { &fuzzDriveRamp, &fuzzTypeRamp, &fuzzWetRamp, &fuzzToneRamp, &fuzzOctaveRamp, &volumeRamp,
+                        &toneRamp, &bypassMixRamp })
+        ramp->setCurrentAndTargetValue (ramp->getTargetValue());
+    for (auto* ramp : { &lowPassRamp, &highPassRamp })
+        ramp->setCurrentAndTargetValue (ramp->getTargetValue());
+}
+
+void SorvaneAudioProcessor::releaseResources() {}
+
+//==============================================================================
+void SorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    midi.clear();
+    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), maxProcessedChannels);
+
+    if (numSamples == 0 || numChannels == 0 || preparedBlockSize == 0)
+    {
+        readPlayHead();
+        updateEffectTargets (snapPending);
+        snapPending = false;
+        return;
+    }
+
+    // A NaN or infinity from the host would circulate in the feedback paths for ever: the chain
+    // hears it as silence.
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+        for (int s = 0; s < numSamples; ++s)
+            if (! std::isfinite (samples[s]))
+                samples[s] = 0.0f;
+    }
+
+    // Some hosts send more samples than they announced; the oversampler and the dry buffer are
+    // sized for the announced maximum, so longer blocks run in chunks of it.
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), numChannels, start,
+                                        juce::jmin (preparedBlockSize, numSamples - start));
+        processChunk (chunk, start == 0);
+    }
+}
+
+void SorvaneAudioProcessor::processChunk (juce::AudioBuffer<float>& chunk, bool firstOfBlock)
+{
+    writeDryPath (chunk);
+    processFuzz (chunk);
+
+    if (firstOfBlock)
+    {
+        readPlayHead();
+        updateEffectTargets (snapPending);
+        snapPending = false;
+    }
+
+    tremolo.process (chunk);
+    echo.process (chunk);
+    reverb.process (chunk);
+    recordWear.process (chunk);
+    deck.process (chunk);
+    processToneTilt (chunk);
+    processOutputStage (chunk);
+}
+
+void SorvaneAudioProcessor::writeDryPath (const juce::AudioBuffer<float>& chunk)
+{
+    const auto numChannels = chunk.getNumChannels();
+    const auto numSamples = chunk.getNumSamples();
+    dryBuffer.setSize (numChannels, numSamples, false, false, true);
+
+    for (int s = 0; s < numSamples; ++s)
+    {
+        const auto read = (dryDelayWrite + 1) % dryDelayLength;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            auto& line = dryDelayLines[static_cast<size_t> (channel)];
+            line[static_cast<size_t> (dryDelayWrite)] = chunk.getSample (channel, s);
+            dryBuffer.setSample (channel, s, line[static_cast<size_t> (read)]);
+        }
+
+        dryDelayWrite = read;
+    }
+}
+
+void SorvaneAudioProcessor::setFuzzTargets()
+{
+    fuzzDriveRamp.setTargetValue (param ("fuzz"));
+    fuzzTypeRamp.setTargetValue (toUnit (choiceIndex ("fuzzType") == 1));
+    fuzzWetRamp.setTargetValue (switchOn ("fuzzOn") ? param ("fuzzBlend") : 0.0f);
+    fuzzToneRamp.setTargetValue (param ("fuzzTone"));
+    fuzzOctaveRamp.setTargetValue (toUnit (switchOn ("fuzzOctave")));
+}
+
+void SorvaneAudioProcessor::processFuzz (juce::AudioBuffer<float>& chunk)
+{
+    setFuzzTargets();
+
+    const auto numSamples = chunk.getNumSamples();
+    FuzzEngine::Controls start, end;
+    auto advance = [numSamples] (LinearRamp& ramp, float& before, float& after)
+    {
+        before = ramp.getCurrentValue();
+        after = ramp.skip (numSamples);
+    };
+    advance (fuzzDriveRamp, start.drive, end.drive);
+    advance (fuzzTypeRamp, start.type, end.type);
+    advance (fuzzWetRamp, start.wet, end.wet);
+    advance (fuzzToneRamp, start.tone, end.tone);
+    advance (fuzzOctaveRamp, start.octave, end.octave);
+
+    // Up- and downsampling run even while the fuzz is idle, so the latency never changes.
+    juce::dsp::AudioBlock<float> block (chunk);
+    auto oversampled = fuzzEngine.oversampler->processSamplesUp (block);
+    fuzzEngine.process (oversampled, start, end, fuzzNoise);
+    fuzzEngine.oversampler->processSamplesDown (block);
+}
+
+void SorvaneAudioProcessor::processToneTilt (juce::AudioBuffer<float>& chunk)
+{
+    toneRamp.setTargetValue (param ("tone"));
+    toneStack.updateTiltFilters (toneRamp.skip (chunk.getNumSamples()));
+    toneStack.process (juce::dsp::AudioBlock<float> (chunk));
+}
+
+void SorvaneAudioProcessor::setOutputTargets()
+{
+    volumeRamp.setTargetValue (param ("volume"));
+    bypassMixRamp.setTargetValue (toUnit (! deck.deckRunning && deck.motorLevel <= 0.0f));
+    lowPassRamp.setTargetValue (juce::jmin (maxLowPass, param ("lowPass")));
+    highPassRamp.setTargetValue (param ("highPass"));
+}
+
+void SorvaneAudioProcessor::processOutputStage (juce::AudioBuffer<float>& chunk)
+{
+    setOutputTargets();
+
+    const auto numChannels = chunk.getNumChannels();
+    const auto numSamples = chunk.getNumSamples();
+
+    // A ramp that is not moving gives its target for every sample of the block, so its value (and
+    // a filter's design from it) is taken once; moving ones advance sample by sample, and a gliding
+    // cutoff redesigns its filter every sample so that sweeps stay smooth.
+    const bool volumeMoves = volumeRamp.isSmoothing();
+    const bool mixMoves = bypassMixRamp.isSmoothing();
+    const bool lowPassMoves = lowPassRamp.isSmoothing();
+    const bool highPassMoves = highPassRamp.isSmoothing();
+
+    auto gain = juce::Decibels::decibelsToGain (volumeRamp.getTargetValue());
+    auto mix = bypassMixRamp.getTargetValue();
+    if (! lowPassMoves)
+        lowPassFilter.setCutoffFrequency (lowPassRamp.getTargetValue());
+    if (! highPassMoves)
+        highPassFilter.setCutoffFrequency (highPassRamp.getTargetValue());
+
+    std::array<float*, maxProcessedChannels> samples {};
+    std::array<const float*, maxProcessedChannels> dry {};
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        samples[static_cast<size_t> (channel)] = chunk.getWritePointer (channel);
+        dry[static_cast<size_t> (channel)] = dryBuffer.getReadPointer (channel);
+    }
+
+    for (int s = 0; s < numSamples; ++s)
+    {
+        if (volumeMoves)
+            gain = juce::Decibels::decibelsToGain (volumeRamp.getNextValue());
+        if (mixMoves)
+            mix = bypassMixRamp.getNextValue();
+        if (lowPassMoves)
+            lowPassFilter.setCutoffFrequency (lowPassRamp.getNextValue());
+        if (highPassMoves)
+            highPassFilter.setCutoffFrequency (highPassRamp.getNextValue());
+
+        for (size_t channel = 0; channel < static_cast<size_t> (numChannels); ++channel)
+        {
+            const auto c = static_cast<int> (channel);
+            const auto y = lowPassFilter.processSample (c, highPassFilter.processSample (c, samples[channel][s]));
+            samples[channel][s] = y * gain * (1.0f - mix) + dry[channel][s] * mix;
+        }
+    }
+}
+
+//==============================================================================
+void SorvaneAudioProcessor::readPlayHead()
+{
+    hostPlaying = false;
+    hostHasPpq = false;
+
+    auto* currentPlayHead = getPlayHead();
+    if (currentPlayHead == nullptr)
+        return;
+
+    const auto position = currentPlayHead->getPosition();
+    if (! position.hasValue())
+        return;
+
+    if (const auto bpm = position->getBpm(); bpm.hasValue() && *bpm > minimumValidBpm)
+        hostBpm = juce::jlimit (lowestBpm, highestBpm, *bpm);
+
+    if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
+    {
+        hostPpq = *ppq;
+        hostHasPpq = true;
+    }
+
+    hostPlaying = position->getIsPlaying();
+}
+
+void SorvaneAudioProcessor::updateEffectTargets (bool snap)
+{
+    const auto secondsPerBeat = 60.0 / hostBpm;
+
+    // Tremolo: a synced rate is one cycle per note value and never glides.
+    const bool tremSynced = switchOn ("tremSync");
+    const auto tremBeats = NoteDiv::table()[static_cast<size_t> (NoteDiv::indexFor (param ("tremDiv")))].quarterNotes;
+    const auto rate = tremSynced ? static_cast<float> (1.0 / (tremBeats * secondsPerBeat)) : param ("tremRate");
+    setRamp (tremolo.rate, rate, snap || tremSynced);
+    setRamp (tremolo.depth, param ("tremDepth"), snap);
+    setRamp (tremolo.shape, toUnit (choiceIndex ("tremShape") == 1), snap);
+    setRamp (tremolo.on, toUnit (switchOn ("tremOn")), snap);
+    setRamp (tremolo.stereo, param ("tremStereo"), snap);
+    setRamp (tremolo.harmonic, toUnit (switchOn ("tremHarmonic")), snap);
+
+    // Lock the tremolo to the host's beat grid, shifted back by our latency so that the audible
+    // pulse lands on the beat.
+    if (tremSynced && hostPlaying && hostHasPpq)
+    {
+        const auto latencyBeats = getLatencySamples() / sampleRate / secondsPerBeat;
+        const auto x = (hostPpq - latencyBeats) / tremBeats;
+        const auto phase = static_cast<float> (x - std::floor (x));
+        tremolo.phase = phase < 1.0f ? phase : 0.0f;
+    }
+
+    // Tape echo.
+    const auto echoRate = static_cast<double> (echo.getSampleRate());
+    const auto echoBeats = NoteDiv::table()[static_cast<size_t> (NoteDiv::indexFor (param ("echoDiv")))].quarterNotes;
+    const auto timeMs =
+        switchOn ("echoSync") ? secondsPerBeat * echoBeats * 1000.0 : static_cast<double> (param ("echoTime"));
+    const auto delaySamples = timeMs * 0.001 * echoRate;
+    echo.delayTarget =
+        delaySamples < 1.0 ? 1.0f : static_cast<float> (juce::jmin (delaySamples, echoMaxDelaySeconds * echoRate));
+    if (snap || echo.currentDelay <= 0.0f)
+        echo.currentDelay = echo.delayTarget;
+
+    setRamp (echo.feedback, 1.3f * param ("echoRepeats"), snap);
+    setRamp (echo.mix, param ("echoMix"), snap);
+    setRamp (echo.on, toUnit (switchOn ("echoOn")), snap);
+    setRamp (echo.hold, toUnit (switchOn ("echoHold")), snap);
+
+    enum StereoMode
+    {
+        classic = 0,
+        wide = 1,
+        pingPong = 2
+    };
+    const auto mode = choiceIndex ("echoStereo");
+    const auto rateF = echo.getSampleRate();
+    const auto offsetLeft = mode == wide ? -wideOffsetSeconds * rateF : 0.0f;
+    const auto offsetRight = mode == classic ? classicRightOffsetSeconds * rateF
+                             : mode == wide  ? wideOffsetSeconds * rateF
+                                             : 0.0f;
+    setRamp (echo.offsetLeft, offsetLeft, snap);
+    setRamp (echo.offsetRight, offsetRight, snap);
+    setRamp (echo.pingPong, toUnit (mode >= pingPong), snap);
+
+    // Reverb and wear.
+    setRamp (reverb.decay, param ("verbDecay"), snap);
+    setRamp (reverb.mix, param ("verbMix"), snap);
+    setRamp (reverb.on, toUnit (switchOn ("verbOn")), snap);
+    setRamp (reverb.plateMix, toUnit (choiceIndex ("verbType") == 1), snap);
+    setRamp (reverb.tone, param ("verbTone"), snap);
+    setRamp (reverb.preDelay, toUnit (switchOn ("verbPreDelay")), snap);
+    setRamp (recordWear.wear, param ("wear"), snap);
+
+    // Deck: the bypass switch is the start/stop key.
+    deck.deckRunning = ! switchOn ("bypass");
+    const auto speedIndex = juce::jlimit (0, 2, choiceIndex ("ttRpm"));
+    const auto pitch = param ("ttPitch");
+    const auto pitchFactor = pitch < -pitchRangePercent ? 1.0f - 0.01f * pitchRangePercent
+                                                        : 1.0f + 0.01f * juce::jmin (pitch, pitchRangePercent);
+    deck.speedTarget = pitchFactor * rpmRatios[static_cast<size_t> (speedIndex)];
+
+    if (snap)
+    {
+        // A prepare never plays a brake or a spin-up.
+        deck.speed = deck.speedTarget;
+        deck.shiftMix = toUnit (std::abs (deck.speedTarget - 1.0f) > shiftThreshold);
+        deck.motorLevel = toUnit (deck.deckRunning);
+        deck.lag = 0.0;
+        deck.catchUp = 0.0f;
+    }
+}
+
+//==============================================================================
+double SorvaneAudioProcessor::getTailLengthSeconds() const
+{
+    return tailSeconds;
+}
+
+bool SorvaneAudioProcessor::acceptsMidi() const
+{
+    return false;
+}
+
+bool SorvaneAudioProcessor::producesMidi() const
+{
+    return false;
+}
+
+bool SorvaneAudioProcessor::isMidiEffect() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* SorvaneAudioProcessor::createEditor()
+{
+    return new SorvaneAudioProcessorEditor (*this);
+}
+
+bool SorvaneAudioProcessor::hasEditor() const
+{
+    return true;
+}
+
+bool SorvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& out = layouts.getMainOutputChannelSet();
+    const bool monoOrStereo = out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo();
+    return monoOrStereo && layouts.getMainInputChannelSet() == out;
+}
+
+//==============================================================================
+int SorvaneAudioProcessor::getNumPrograms()
+{
+    return presetManager.getNumFactory();
+}
+
+int SorvaneAudioProcessor::getCurrentProgram()
+{
+    const auto index = static_cast<size_t> (presetManager.currentIndex);
+    if (index < presetManager.entries.size() && presetManager.entries[index].factory)
+        return presetManager.entries[index].factoryIndex;
+    return 0;
+}
+
+void SorvaneAudioProcessor::setCurrentProgram (int index)
+{
+    if (static_cast<unsigned> (index) < static_cast<unsigned> (presetManager.getNumFactory()))
+        presetManager.load (index);
+}
+
+const juce::String SorvaneAudioProcessor::getProgramName (int index)
+{
+    const auto& presets = getFactoryPresets();
+    if (static_cast<size_t> (index) < presets.size())
+        return presets[static_cast<size_t> (index)].name;
+    return {};
+}
+
+void SorvaneAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new SorvaneAudioProcessor();
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "dsp/FuzzEngine.h"
+#include "dsp/RecordDeck.h"
+#include "dsp/RecordWear.h"
+#include "dsp/TapeEcho.h"
+#include "dsp/ToneStack.h"
+#include "dsp/Tremolo.h"
+#include "dsp/VintageReverb.h"
+#include "presets/PresetManager.h"
+#include "processor/Parameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <string_view>
+
+/** The audio processor: the parameter tree, the preset manager and the effect chain
+    fuzz → tremolo → tape echo → reverb → record wear → record deck → tone tilt → filters → volume,
+    crossfaded with the latency-matched dry input when the deck is stopped. */
+class SorvaneAudioProcessor : public juce::AudioProcessor
+{
+public:
+    SorvaneAudioProcessor();
+    ~SorvaneAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double newSampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** Turns the current parameter values and the host tempo into the engines' targets; with
+        `snap` every value is set at once instead of ramping. Audio thread. */
+    void updateEffectTargets (bool snap);
+
+    juce::AudioProcessorValueTreeState apvts;
+    PresetManager presetManager;
+
+    // Read-only views of the audio-thread state, for tests and benchmarks.
+    const FuzzEngine& getFuzzEngine() const noexcept { return fuzzEngine; }
+    const Tremolo& getTremolo() const noexcept { return tremolo; }
+    const TapeEcho& getEcho() const noexcept { return echo; }
+    const VintageReverb& getReverb() const noexcept { return reverb; }
+    const RecordWear& getRecordWear() const noexcept { return recordWear; }
+    const RecordDeck& getDeck() const noexcept { return deck; }
+    double getHostBpm() const noexcept { return hostBpm; }
+
+private:
+    using LinearRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    using MultiplicativeRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
+
+    /** Plain value of a parameter, read lock- and allocation-free. */
+    float param (std::string_view id) const noexcept;
+    bool switchOn (std::string_view id) const noexcept { return param (id) > 0.5f; }
+    int choiceIndex (std::string_view id) const noexcept { return static_cast<int> (param (id)); }
+
+    void buildOversampler (int numChannels, int maximumBlockSize);
+    void setFuzzTargets();
+    void setOutputTargets();
+    void jumpRampsToTargets();
+    void readPlayHead();
+
+    /** Runs the chain on at most `preparedBlockSize` samples; the play head and the targets are
+        read only for the first chunk of a host block. */
+    void processChunk (juce::AudioBuffer<float>& chunk, bool firstOfBlock);
+    void writeDryPath (const juce::AudioBuffer<float>& chunk);
+    void processFuzz (juce::AudioBuffer<float>& chunk);
+    void processToneTilt (juce::AudioBuffer<float>& chunk);
+    void processOutputStage (juce::AudioBuffer<float>& chunk);
+
+    std::map<std::string, std::atomic<float>*, std::less<>> paramValues;
+
+    FuzzEngine fuzzEngine;
+    juce::Random fuzzNoise;
+    Tremolo tremolo;
+    TapeEcho echo;
+    VintageReverb reverb;
+    RecordWear recordWear;
+    RecordDeck deck;
+    ToneStack toneStack;
+
+    LinearRamp fuzzDriveRamp, fuzzTypeRamp, fuzzWetRamp, fuzzToneRamp, fuzzOctaveRamp;
+    MultiplicativeRamp lowPassRamp, highPassRamp;
+    LinearRamp volumeRamp, toneRamp, bypassMixRamp;
+
+    juce::dsp::StateVariableTPTFilter<float> lowPassFilter;
+    juce::dsp::StateVariableTPTFilter<float> highPassFilter;
+    float maxLowPass = 20000.0f;
+
+    juce::AudioBuffer<float> dryBuffer;
+    std::array<std::vector<float>, 2> dryDelayLines;
+    int dryDelayLength = 1;
+    int dryDelayWrite = 0;
+
+    double hostBpm = 120.0;
+    double hostPpq = 0.0;
+    double sampleRate = 44100.0;
+    bool hostPlaying = false;
+    bool hostHasPpq = false;
+    bool snapPending = true;
+
+    /** Largest block given to prepareToPlay; longer host blocks are processed in chunks of it. */
+    int preparedBlockSize = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneAudioProcessor)
+};

@@ -1,0 +1,214 @@
+#include "dsp/RecordDeck.h"
+#include "support/ProcessorHarness.h"
+#include "support/SignalTools.h"
+
+#include <gtest/gtest.h>
+
+using namespace SignalTools;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+/** A prepared deck put straight into the running or stopped state, as a snapped target update does. */
+RecordDeck preparedDeck (double sampleRate, float speedTarget, bool running)
+{
+    RecordDeck deck;
+    deck.prepare (sampleRate);
+    deck.speedTarget = speedTarget;
+    deck.deckRunning = running;
+    deck.speed = speedTarget;
+    deck.shiftMix = std::abs (speedTarget - 1.0f) > 0.0005f ? 1.0f : 0.0f;
+    deck.motorLevel = running ? 1.0f : 0.0f;
+    deck.lag = 0.0;
+    deck.catchUp = 0.0f;
+    return deck;
+}
+
+void render (RecordDeck& deck, juce::AudioBuffer<float>& buffer, int start = 0, int length = -1, int blockSize = 512)
+{
+    forEachBlock (
+        buffer, blockSize, [&deck] (juce::AudioBuffer<float>& block, int) { deck.process (block); }, start,
+        length < 0 ? -1 : start + length);
+}
+
+/** Every module before the deck off, so the deck and the output stage hear the input. */
+void quietChain (ProcessorHarness& h)
+{
+    for (const auto* id : { "fuzzOn", "tremOn", "echoOn", "verbOn", "wear" })
+        h.setParam (id, 0.0f);
+    h.prepare();
+}
+
+void expectSameFrom (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& input, int from,
+                     int inputOffset = 0)
+{
+    for (int c = 0; c < output.getNumChannels(); ++c)
+        for (int s = from; s < output.getNumSamples(); ++s)
+            ASSERT_EQ (output.getSample (c, s), input.getSample (c, s - inputOffset))
+                << "channel " << c << " sample " << s;
+}
+} // namespace
+
+TEST (RecordDeck, RingSizesArePowersOfTwoForTheWindowAndTheBrake)
+{
+    const std::tuple<double, int, int> cases[] = {
+        { 44100.0, 4096, 131072 },
+        { 48000.0, 4096, 262144 },
+        { 96000.0, 8192, 524288 },
+    };
+    for (const auto& [sampleRate, shiftSize, brakeSize] : cases)
+    {
+        RecordDeck deck;
+        deck.prepare (sampleRate);
+        EXPECT_EQ (deck.getShiftRingSize(), shiftSize) << sampleRate;
+        EXPECT_EQ (deck.getBrakeRingSize(), brakeSize) << sampleRate;
+    }
+}
+
+TEST (RecordDeck, ReadHermiteIsExactOnSamplesAndWrapsBothWays)
+{
+    const std::vector<float> ring { 0.3f, -0.7f, 0.2f, 0.9f, -0.4f, 0.6f, -0.1f, 0.5f };
+    constexpr int mask = 7;
+    for (int i = -8; i < 16; ++i)
+        EXPECT_EQ (RecordDeck::readHermite (ring, mask, static_cast<float> (i)), ring[static_cast<size_t> (i & mask)])
+            << i;
+
+    // Half-way between the last and the first sample: (−y₋₁ + 9y₀ + 9y₁ − y₂) / 16 of the wrapped
+    // neighbours ring[6], ring[7], ring[0], ring[1].
+    const auto halfWay = (-ring[6] + 9.0f * ring[7] + 9.0f * ring[0] - ring[1]) / 16.0f;
+    EXPECT_NEAR (RecordDeck::readHermite (ring, mask, -0.5f), halfWay, 1e-6f);
+    EXPECT_NEAR (RecordDeck::readHermite (ring, mask, 7.5f), halfWay, 1e-6f);
+
+    // A straight line comes back exactly between the samples.
+    const std::vector<float> line { 0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f };
+    EXPECT_NEAR (RecordDeck::readHermite (line, mask, 3.25f), 3.25f, 1e-6f);
+}
+
+TEST (RecordDeck, StraightSpeedIsSampleExact)
+{
+    auto deck = preparedDeck (rate, 1.0f, true);
+    const auto input = noise (9600);
+    auto output = input;
+    render (deck, output);
+    expectSameFrom (output, input, 0);
+}
+
+TEST (RecordDeck, RecordSpeedAndPitchShiftA440Tone)
+{
+    const std::tuple<int, float, double> cases[] = {
+        // ttRpm index, ttPitch %, expected frequency
+        { 1, 0.0f, 594.0 },  // 45 rpm: 440 × 1.35
+        { 2, 0.0f, 1029.6 }, // 78 rpm: 440 × 2.34
+        { 0, -8.0f, 404.8 }, // 33⅓ rpm at −8 %
+    };
+    for (const auto& [rpm, pitch, expected] : cases)
+    {
+        ProcessorHarness h;
+        quietChain (h);
+        // Set after the prepare, so the speed glides and the shifter fades in as on a live change.
+        h.setParam ("ttRpm", static_cast<float> (rpm));
+        h.setParam ("ttPitch", pitch);
+        const auto output = h.render (sine (440.0, rate, 48000));
+        // Each head jumps back a whole window, so the tone lands on the nearest line of a comb
+        // around 440 Hz × speed (lines 2 × head-jump rate apart): within 1 %.
+        EXPECT_NEAR (dominantFrequency (output, 0, rate, 0.9 * expected, 1.1 * expected, 24000, 24000), expected,
+                     0.01 * expected)
+            << rpm << " " << pitch;
+        EXPECT_LT (toneAmplitude (output, 0, 440.0, rate, 24000, 24000), 0.01) << rpm << " " << pitch;
+    }
+}
+
+TEST (RecordDeck, ReturningToStraightFadesTheShifterOutWithin40ms)
+{
+    auto deck = preparedDeck (rate, 1.35f, true);
+    auto warmUp = noise (24000, 2, 0.5f, 3);
+    render (deck, warmUp);
+
+    deck.speedTarget = 1.0f;
+    const auto input = noise (4800);
+    auto output = input;
+    int fadedAt = -1;
+    for (int s = 0; s < input.getNumSamples() && fadedAt < 0; ++s)
+    {
+        render (deck, output, s, 1, 1);
+        if (deck.shiftMix <= 0.0f)
+            fadedAt = s;
+    }
+    EXPECT_GE (fadedAt, 1900);
+    EXPECT_LE (fadedAt, 1921); // 40 ms at 48 kHz, give or take the float steps
+    EXPECT_NE (output.getSample (0, 960), input.getSample (0, 960));
+
+    render (deck, output, fadedAt + 1, input.getNumSamples() - fadedAt - 1);
+    expectSameFrom (output, input, fadedAt);
+}
+
+TEST (RecordDeck, StopBrakesToSilenceWithFallingPitch)
+{
+    auto deck = preparedDeck (rate, 1.0f, true);
+    deck.deckRunning = false;
+    const auto input = sine (1000.0, rate, 62400);
+    auto output = input;
+    render (deck, output);
+
+    // The record keeps playing at the platter's falling speed: 0.3 … 0.4 s after the switch the
+    // motor runs at 0.75 … 0.67 of its speed, 0.9 … 1 s after at 0.25 … 0.17.
+    EXPECT_NEAR (dominantFrequency (output, 0, rate, 500.0, 1200.0, 14400, 4800), 708.0, 30.0);
+    EXPECT_GT (rms (output, 0, 14400, 4800), 0.3);
+    EXPECT_LT (dominantFrequency (output, 0, rate, 100.0, 1200.0, 43200, 4800), 300.0);
+
+    // 1.2 s after the switch it has faded out; from then on the deck is silent.
+    constexpr int silentAt = 57600;
+    EXPECT_LT (rms (output, 0, silentAt - 960, 960), 0.005);
+    // (The float motor steps land on 0 a few samples either side of 57600.)
+    EXPECT_EQ (peak (output, 0, silentAt + 48), 0.0f);
+    EXPECT_EQ (peak (output, 1, silentAt + 48), 0.0f);
+    EXPECT_EQ (deck.motorLevel, 0.0f);
+    EXPECT_DOUBLE_EQ (deck.lag, 0.0);
+}
+
+TEST (RecordDeck, StartSpinsUpRisingInPitchAndCatchesUpWithinEightyMilliseconds)
+{
+    auto deck = preparedDeck (rate, 1.0f, false);
+    deck.deckRunning = true;
+    const auto input = sine (1000.0, rate, 48000);
+    auto output = input;
+    render (deck, output);
+
+    // The platter reaches speed after 0.6 s; the pitch follows it up.
+    EXPECT_NEAR (dominantFrequency (output, 0, rate, 200.0, 1200.0, 9600, 4800), 417.0, 30.0);
+    EXPECT_NEAR (dominantFrequency (output, 0, rate, 200.0, 1200.0, 19200, 4800), 750.0, 30.0);
+    EXPECT_LT (rms (output, 0, 2400, 2400), rms (output, 0, 14400, 2400));
+
+    constexpr int atSpeed = 28800;
+    EXPECT_NE (output.getSample (0, atSpeed + 1920), input.getSample (0, atSpeed + 1920));
+    expectSameFrom (output, input, atSpeed + 3840 + 4);
+    EXPECT_DOUBLE_EQ (deck.lag, 0.0);
+    EXPECT_EQ (deck.catchUp, 0.0f);
+}
+
+TEST (RecordDeck, StopReleasedAfterPointThreeSecondsTurnsTheMotorAround)
+{
+    auto deck = preparedDeck (rate, 1.0f, true);
+    auto input = noise (48000);
+    auto output = input;
+
+    deck.deckRunning = false;
+    render (deck, output, 0, 14400);
+    EXPECT_NEAR (deck.motorLevel, 0.75f, 1e-3f);
+    EXPECT_NEAR (deck.lag, 1800.0, 5.0); // the record fell behind by ∫ t / 1.2 s
+
+    deck.deckRunning = true;
+    int s = 14400;
+    while (deck.motorLevel < 1.0f && s < 48000)
+        render (deck, output, s++, 1, 1);
+
+    EXPECT_NEAR (s - 14400, 7200, 20); // back at speed within about 0.15 s
+    EXPECT_NEAR (deck.lag, 2700.0, 5.0);
+    EXPECT_GT (deck.catchUp, 0.99f);
+
+    render (deck, output, s, 3840);
+    EXPECT_DOUBLE_EQ (deck.lag, 0.0);
+    render (deck, output, s + 3840, 48000 - s - 3840);
+    expectSameFrom (output, input, s + 3840);
+}

@@ -1,0 +1,222 @@
+#include "dsp/ToneStack.h"
+#include "support/ProcessorHarness.h"
+#include "support/SignalTools.h"
+
+#include <gtest/gtest.h>
+
+using namespace SignalTools;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+/** Every module before the output stage off, with the given parameters, freshly prepared. */
+void quietChain (ProcessorHarness& h, std::initializer_list<std::pair<const char*, float>> settings = {})
+{
+    for (const auto* id : { "fuzzOn", "tremOn", "echoOn", "verbOn", "wear" })
+        h.setParam (id, 0.0f);
+    for (const auto& [id, value] : settings)
+        h.setParam (id, value);
+    h.prepare();
+}
+
+/** Feeds the buffer block by block in place, calling `beforeBlock` with each block's start sample. */
+template <typename BeforeBlock>
+void renderInPlace (ProcessorHarness& h, juce::AudioBuffer<float>& buffer, BeforeBlock&& beforeBlock)
+{
+    forEachBlock (buffer, h.blockSize,
+                  [&] (juce::AudioBuffer<float>& block, int start)
+                  {
+                      beforeBlock (start);
+                      h.processBlock (block);
+                  });
+}
+
+/** Level of a steady tone after the chain, in dB relative to the input. */
+double levelDb (std::initializer_list<std::pair<const char*, float>> settings, double frequency,
+                double sampleRate = rate)
+{
+    ProcessorHarness h (sampleRate);
+    quietChain (h, settings);
+    const auto input = sine (frequency, sampleRate, 24000, 2, 0.25f);
+    const auto output = h.render (input);
+    return toDecibels (rms (output, 0, 12000) / rms (input, 0, 12000));
+}
+
+/** Butterworth magnitude of the bilinear state-variable filters at `frequency`, in dB. */
+double butterworthDb (double frequency, double cutoff, bool highPass, double sampleRate = rate)
+{
+    const auto pi = juce::MathConstants<double>::pi;
+    const auto omega = std::tan (pi * frequency / sampleRate) / std::tan (pi * cutoff / sampleRate);
+    const auto power = std::pow (omega, 4.0);
+    return 10.0 * std::log10 ((highPass ? power : 1.0) / (1.0 + power));
+}
+} // namespace
+
+TEST (ToneStack, FlatTiltLeavesTheSignalUnchanged)
+{
+    ToneStack tone;
+    tone.prepare (rate, 512, 2);
+    const auto input = noise (4096);
+    auto output = input;
+    for (int start = 0; start < 4096; start += 512)
+        tone.process (juce::dsp::AudioBlock<float> (output).getSubBlock (static_cast<size_t> (start), 512));
+
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < 4096; ++s)
+            ASSERT_NEAR (output.getSample (c, s), input.getSample (c, s), 1e-6f);
+}
+
+TEST (ToneStack, TiltCutsOneEndAndBoostsTheOtherBySixDb)
+{
+    const std::tuple<float, double, double> cases[] = {
+        // tone, frequency, change against flat in dB
+        { 1.0f, 50.0, -6.0 },
+        { 1.0f, 10000.0, 6.0 },
+        { -1.0f, 50.0, 6.0 },
+        { -1.0f, 10000.0, -6.0 },
+    };
+    for (const auto& [tilt, frequency, expected] : cases)
+    {
+        const auto change = levelDb ({ { "tone", tilt } }, frequency) - levelDb ({}, frequency);
+        EXPECT_NEAR (change, expected, 0.4) << tilt << " " << frequency;
+    }
+}
+
+TEST (OutputStage, HighPassThenLowPassAreButterworthPairs)
+{
+    const std::tuple<float, float, double> cases[] = {
+        // highPass, lowPass, tone frequency
+        { 20.0f, 20000.0f, 1000.0 },  // the defaults: nearly transparent
+        { 20.0f, 400.0f, 1600.0 },    // two octaves above the low-pass
+        { 1500.0f, 20000.0f, 375.0 }, // two octaves below the high-pass
+        { 1500.0f, 400.0f, 775.0 },   // crossed: only a small remainder between them
+    };
+    for (const auto& [highPass, lowPass, frequency] : cases)
+    {
+        const auto expected = butterworthDb (frequency, highPass, true) + butterworthDb (frequency, lowPass, false);
+        EXPECT_NEAR (levelDb ({ { "highPass", highPass }, { "lowPass", lowPass } }, frequency), expected, 0.3)
+            << highPass << " " << lowPass;
+    }
+}
+
+TEST (OutputStage, LowPassStopsAtPointFourFiveOfTheRate)
+{
+    // At 44.1 kHz a 20 kHz setting runs the low-pass at 19845 Hz; at 48 kHz it is not capped.
+    const auto render = [] (double sampleRate, float lowPass)
+    {
+        ProcessorHarness h (sampleRate);
+        quietChain (h, { { "lowPass", lowPass } });
+        return h.render (noise (8192));
+    };
+    const auto differs = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        for (int s = 0; s < a.getNumSamples(); ++s)
+            if (a.getSample (0, s) != b.getSample (0, s))
+                return true;
+        return false;
+    };
+
+    EXPECT_FALSE (differs (render (44100.0, 20000.0f), render (44100.0, 19845.0f)));
+    EXPECT_TRUE (differs (render (44100.0, 19845.0f), render (44100.0, 19700.0f)));
+    EXPECT_TRUE (differs (render (48000.0, 20000.0f), render (48000.0, 19845.0f)));
+}
+
+TEST (OutputStage, VolumeScalesTheProcessedSignalButNeverTheDryInput)
+{
+    ProcessorHarness unity;
+    quietChain (unity);
+    const auto input = sine (1000.0, rate, 4096, 2, 0.1f);
+    const auto reference = unity.render (input);
+
+    const std::pair<float, float> cases[] = { { -24.0f, 0.0630957f }, { 12.0f, 3.98107f } };
+    for (const auto& [volume, gain] : cases)
+    {
+        ProcessorHarness h;
+        quietChain (h, { { "volume", volume } });
+        const auto output = h.render (input);
+        for (int s = 0; s < 4096; ++s)
+            ASSERT_NEAR (output.getSample (0, s), reference.getSample (0, s) * gain, 1e-6f) << volume << " " << s;
+
+        // Bypassed with the deck stopped: the input delayed by exactly the latency, at unity gain.
+        ProcessorHarness bypassed;
+        quietChain (bypassed, { { "volume", volume }, { "bypass", 1.0f } });
+        const auto latency = bypassed.processor.getLatencySamples();
+        const auto dry = bypassed.render (input);
+        for (int c = 0; c < 2; ++c)
+            for (int s = 0; s < 4096; ++s)
+                ASSERT_EQ (dry.getSample (c, s), s < latency ? 0.0f : input.getSample (c, s - latency))
+                    << volume << " " << s;
+    }
+}
+
+TEST (OutputStage, StoppingTheDeckFadesToTheDryInputOnlyAfterTheBrake)
+{
+    ProcessorHarness h (rate, 480);
+    quietChain (h, { { "volume", 12.0f } });
+    const auto latency = h.processor.getLatencySamples();
+
+    constexpr int stopAt = 24000;
+    constexpr int silentAt = stopAt + 57600; // the motor runs down in 1.2 s
+    const auto input = sine (1000.0, rate, silentAt + 9600, 2, 0.1f);
+    auto output = input;
+    renderInPlace (h, output,
+                   [&h] (int start)
+                   {
+                       if (start == stopAt)
+                           h.setParam ("bypass", 1.0f);
+                   });
+
+    // Braking, the processed signal (4 × louder than the input) keeps playing ...
+    EXPECT_NEAR (rms (output, 0, stopAt + 4800, 4800), 0.1 * 3.98 / std::sqrt (2.0), 0.03);
+    // ... until it falls silent at 1.2 s, with no dry signal coming in early ...
+    EXPECT_LT (rms (output, 0, silentAt - 960, 960), 0.005);
+    // ... and within 30 ms of that (plus the block in which the motor stopped) the output is the
+    // input delayed by the latency, sample for sample.
+    for (int c = 0; c < 2; ++c)
+        for (int s = silentAt + 480 + 1440; s < output.getNumSamples(); ++s)
+            ASSERT_EQ (output.getSample (c, s), input.getSample (c, s - latency)) << s;
+    EXPECT_GT (rms (output, 0, silentAt + 480, 480), 0.005);
+}
+
+TEST (OutputStage, CutoffJumpGlidesOnALogScaleWithoutClicks)
+{
+    ProcessorHarness h (rate, 480);
+    quietChain (h);
+
+    // A low tone that both settings pass and a 5 kHz tone that the low-pass takes away.
+    constexpr int jumpAt = 9600;
+    auto input = sine (100.0, rate, jumpAt + 4800, 2, 0.4f);
+    const auto high = sine (5000.0, rate, jumpAt + 4800, 2, 0.1f);
+    for (int c = 0; c < 2; ++c)
+        input.addFrom (c, 0, high, c, 0, input.getNumSamples());
+    auto output = input;
+    renderInPlace (h, output,
+                   [&h] (int start)
+                   {
+                       if (start == jumpAt)
+                           h.setParam ("lowPass", 400.0f);
+                   });
+
+    // The cutoff falls by a constant ratio per sample, 20000 → 400 Hz in 30 ms: a quarter of the
+    // way it is at 7.5 kHz, half-way at 2.8 kHz, three quarters at 1.06 kHz.
+    const std::pair<int, double> checkpoints[] = {
+        { 360, 7521.0 }, { 720, 2828.0 }, { 1080, 1064.0 }, { 2400, 400.0 }
+    };
+    const auto reference = toneAmplitude (output, 0, 5000.0, rate, jumpAt - 960, 96);
+    for (const auto& [offset, cutoff] : checkpoints)
+    {
+        const auto level = toneAmplitude (output, 0, 5000.0, rate, jumpAt + offset - 48, 96);
+        EXPECT_NEAR (toDecibels (level / reference), butterworthDb (5000.0, cutoff, false), 2.5) << offset;
+    }
+
+    // No sample-to-sample step during the glide is larger than the input's own steps before it.
+    auto largestStep = [&output] (int from, int to)
+    {
+        float largest = 0.0f;
+        for (int s = from; s < to; ++s)
+            largest = juce::jmax (largest, std::abs (output.getSample (0, s) - output.getSample (0, s - 1)));
+        return largest;
+    };
+    EXPECT_LE (largestStep (jumpAt, jumpAt + 2880), largestStep (jumpAt - 2400, jumpAt));
+}

@@ -1,0 +1,191 @@
+#include "editor/DeckTestTools.h"
+#include "editor/PluginEditor.h"
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+using Rect = juce::Rectangle<int>;
+
+namespace
+{
+/** The editor's one child of type T. */
+template <typename T>
+T& deckWidget (juce::Component& editor)
+{
+    T* found = nullptr;
+    for (auto* child : editor.getChildren())
+        if (auto* widget = dynamic_cast<T*> (child))
+            found = widget;
+
+    if (found == nullptr)
+        throw std::logic_error ("no such deck widget");
+    return *found;
+}
+
+class DeckAssemblyTest : public ::testing::Test
+{
+protected:
+    ~DeckAssemblyTest() override
+    {
+        editor.reset();
+        GuiTestTools::pumpMessages();
+    }
+
+    SorvaneAudioProcessorEditor& open()
+    {
+        editor = std::make_unique<SorvaneAudioProcessorEditor> (processor);
+        return *editor;
+    }
+
+    void setParam (const juce::String& id, float plain)
+    {
+        DeckTest::setPlain (*processor.apvts.getParameter (id), plain);
+    }
+    float param (const juce::String& id) const { return processor.apvts.getRawParameterValue (id)->load(); }
+
+    /** Runs the turntable's animation for `ticks` frames of 16 ms. */
+    static void animate (Turntable& turntable, int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+            turntable.advance (0.016);
+    }
+
+    SorvaneAudioProcessor processor;
+    std::unique_ptr<SorvaneAudioProcessorEditor> editor;
+};
+} // namespace
+
+TEST_F (DeckAssemblyTest, DeckWidgetsSitInTheirPlacesAboveEveryPedalControl)
+{
+    auto& e = open();
+    auto& turntable = deckWidget<Turntable> (e);
+    auto& lamp = deckWidget<StatusLed> (e);
+    auto& plaque = deckWidget<PresetPlaque> (e);
+    auto& startStop = deckWidget<StartStopButton> (e);
+    auto& speeds = deckWidget<SpeedSelector> (e);
+    auto& fader = deckWidget<PitchFader> (e);
+
+    const std::pair<juce::Component*, Rect> places[] = {
+        { &turntable, { 12, 100, 396, 444 } }, { &lamp, { 324, 152, 13, 13 } },    { &plaque, { 26, 104, 214, 50 } },
+        { &startStop, { 26, 166, 100, 28 } },  { &speeds, { 140, 166, 100, 28 } }, { &fader, { 334, 346, 62, 182 } },
+    };
+    const auto first = e.getIndexOfChildComponent (&turntable);
+    for (size_t i = 0; i < std::size (places); ++i)
+    {
+        const auto [widget, bounds] = places[i];
+        EXPECT_EQ (widget->getBounds(), bounds) << widget->getTitle();
+        EXPECT_TRUE (widget->isVisible());
+        EXPECT_EQ (e.getIndexOfChildComponent (widget), first + (int) i) << widget->getTitle();
+    }
+
+    // Every pedal control lies below the deck; only the always-on-top tooltip window lies above.
+    for (int i = 0; i < e.getNumChildComponents(); ++i)
+    {
+        if (i < first || i >= first + 6)
+        {
+            EXPECT_EQ (i > first, e.getChildComponent (i)->isAlwaysOnTop()) << e.getChildComponent (i)->getName();
+        }
+    }
+
+    // The lamp sits 40 px left of the tonearm pivot and never takes a click.
+    EXPECT_EQ (lamp.getBounds().getCentre(),
+               (turntable.getPosition().toFloat() + turntable.getPivot()).translated (-40.0f, 0.0f).toInt());
+    bool clicksSelf = true, clicksChildren = true;
+    lamp.getInterceptsMouseClicks (clicksSelf, clicksChildren);
+    EXPECT_FALSE (clicksSelf);
+    EXPECT_FALSE (clicksChildren);
+}
+
+TEST_F (DeckAssemblyTest, ClicksReachTheArmTheKeysOrWhatLiesBehindThePlatter)
+{
+    auto& e = open();
+    e.setVisible (true);
+    auto& turntable = deckWidget<Turntable> (e);
+    auto& startStop = deckWidget<StartStopButton> (e);
+    const auto origin = turntable.getPosition().toFloat();
+    const auto armMiddle = juce::Point<float> (-3.0f, 0.5f * turntable.getArmLength())
+                               .transformedBy (turntable.armTransform (turntable.getArmAngle()));
+
+    EXPECT_EQ (e.getComponentAt ((origin + turntable.getCentre()).translated (-40.0f, 30.0f).toInt()), &e);
+    EXPECT_EQ (e.getComponentAt ((origin + armMiddle).toInt()), &turntable);
+    EXPECT_EQ (e.getComponentAt (startStop.getBounds().getCentre()), &startStop);
+    EXPECT_NE (e.getComponentAt (deckWidget<StatusLed> (e).getBounds().getCentre()), &deckWidget<StatusLed> (e));
+
+    // The arm stops the record, the key starts it again: each lamp follows.
+    DeckTest::click (turntable, armMiddle);
+    EXPECT_EQ (param ("bypass"), 1.0f);
+    EXPECT_FALSE (startStop.isRunning());
+    GuiTestTools::pumpFor (StatusLed::pollIntervalMs + 30);
+    EXPECT_FALSE (deckWidget<StatusLed> (e).isLit());
+
+    DeckTest::click (startStop, startStop.getLocalBounds().getCentre().toFloat());
+    EXPECT_EQ (param ("bypass"), 0.0f);
+    EXPECT_TRUE (turntable.isRunning());
+    GuiTestTools::pumpFor (StatusLed::pollIntervalMs + 30);
+    EXPECT_TRUE (deckWidget<StatusLed> (e).isLit());
+}
+
+TEST_F (DeckAssemblyTest, OpeningWhileBypassedShowsEverythingAtRest)
+{
+    setParam ("bypass", 1.0f);
+    auto& e = open();
+    auto& turntable = deckWidget<Turntable> (e);
+
+    EXPECT_EQ (turntable.getArmAngle(), turntable.getArmRestAngle());
+    EXPECT_EQ (turntable.getMotorLevel(), 0.0f);
+    EXPECT_FALSE (turntable.isAnimating());
+    EXPECT_FALSE (deckWidget<StartStopButton> (e).isRunning());
+    EXPECT_FALSE (deckWidget<StatusLed> (e).isLit());
+}
+
+TEST_F (DeckAssemblyTest, PitchFaderIsBoundToPitchAndReturnsToZero)
+{
+    auto& e = open();
+    auto& fader = deckWidget<PitchFader> (e).getFader();
+    EXPECT_EQ (fader.getMinimum(), -8.0);
+    EXPECT_EQ (fader.getMaximum(), 8.0);
+
+    setParam ("ttPitch", 4.0f);
+    EXPECT_EQ (fader.getValue(), 4.0);
+
+    GuiTestTools::GestureCounter gestures (processor);
+    const juce::Point<float> cap (12.0f, fader.getPositionOfValue (4.0));
+    fader.mouseDoubleClick (DeckTest::mouseAt (fader, cap, {}, 2));
+    EXPECT_EQ (param ("ttPitch"), 0.0f);
+
+    setParam ("ttPitch", -6.5f);
+    DeckTest::click (fader, cap, juce::ModifierKeys::altModifier);
+    EXPECT_EQ (param ("ttPitch"), 0.0f);
+    EXPECT_EQ (gestures.begins ("ttPitch"), 2);
+    EXPECT_EQ (gestures.ends ("ttPitch"), 2);
+}
+
+TEST_F (DeckAssemblyTest, SnapshotsOfTheWholeEditor)
+{
+    {
+        auto& e = open();
+        EXPECT_TRUE (GuiTestTools::writeSnapshot (GuiTestTools::render (e), "editor-deck-default").existsAsFile());
+        GuiTestTools::writeSnapshot (e.createComponentSnapshot ({ 0, 90, 420, 470 }, true, 2.0f), "editor-deck-x2");
+
+        // Stopping: the arm on its way to the rest, the platter braking.
+        auto& turntable = deckWidget<Turntable> (e);
+        setParam ("bypass", 1.0f);
+        animate (turntable, 9);
+        GuiTestTools::writeSnapshot (GuiTestTools::render (e), "editor-deck-stopping");
+
+        // Started again, with the platter up to speed at 45 rpm and a pitch of +2.5 %.
+        animate (turntable, 100);
+        setParam ("ttRpm", 1.0f);
+        setParam ("ttPitch", 2.5f);
+        setParam ("bypass", 0.0f);
+        animate (turntable, 60);
+        GuiTestTools::writeSnapshot (GuiTestTools::render (e), "editor-deck-started");
+        editor.reset();
+    }
+
+    setParam ("ttRpm", 0.0f);
+    setParam ("ttPitch", 0.0f);
+    setParam ("bypass", 1.0f);
+    auto& e = open();
+    EXPECT_TRUE (GuiTestTools::writeSnapshot (GuiTestTools::render (e), "editor-deck-bypassed").existsAsFile());
+}

@@ -1,0 +1,803 @@
+#include "editor/GuiTestTools.h"
+#include "editor/PluginEditor.h"
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+using namespace GuiTestTools;
+using Rect = juce::Rectangle<int>;
+
+/** Reaches the editor's controls by the parameter each one was first bound to. */
+struct EditorTestAccess
+{
+    using Editor = SorvaneAudioProcessorEditor;
+
+    static Editor::Knob& knob (Editor& e, const juce::String& id)
+    {
+        const std::pair<const char*, Editor::Knob Editor::*> knobs[] = {
+            { "fuzz", &Editor::fuzzKnob },           { "fuzzTone", &Editor::fuzzToneKnob },
+            { "fuzzBlend", &Editor::fuzzBlendKnob }, { "tremRate", &Editor::tremRateKnob },
+            { "tremDepth", &Editor::tremDepthKnob }, { "tremStereo", &Editor::tremStereoKnob },
+            { "echoTime", &Editor::echoTimeKnob },   { "echoRepeats", &Editor::echoRepeatsKnob },
+            { "echoMix", &Editor::echoMixKnob },     { "verbDecay", &Editor::verbDecayKnob },
+            { "verbTone", &Editor::verbToneKnob },   { "verbMix", &Editor::verbMixKnob },
+            { "highPass", &Editor::highPassKnob },   { "lowPass", &Editor::lowPassKnob },
+            { "tone", &Editor::toneKnob },           { "wear", &Editor::wearKnob },
+            { "volume", &Editor::volumeKnob },
+        };
+        for (auto [name, member] : knobs)
+            if (id == name)
+                return e.*member;
+        throw std::invalid_argument (id.toStdString());
+    }
+
+    static Editor::Selector& selector (Editor& e, const juce::String& id)
+    {
+        if (id == "fuzzOctave")
+            return e.fuzzOctave;
+        if (id == "tremHarmonic")
+            return e.tremHarmonic;
+        if (id == "echoHold")
+            return e.echoHold;
+        return e.verbPreDelay;
+    }
+
+    static Editor::SwitchRow& switchRow (Editor& e, const juce::String& id)
+    {
+        if (id == "fuzzType")
+            return e.fuzzType;
+        if (id == "tremShape")
+            return e.tremShape;
+        return e.verbType;
+    }
+
+    static Editor::ChoiceRow& choiceRow (Editor& e) { return e.echoStereo; }
+    static Editor::SyncToggle& sync (Editor& e, const juce::String& id)
+    {
+        return id == "tremSync" ? e.tremSync : e.echoSync;
+    }
+
+    static Editor::Module& module (Editor& e, const juce::String& id)
+    {
+        if (id == "fuzzOn")
+            return e.fuzzModule;
+        if (id == "tremOn")
+            return e.tremModule;
+        if (id == "echoOn")
+            return e.echoModule;
+        return e.verbModule;
+    }
+
+    static juce::TextEditor* valueEditor (Editor& e) { return e.valueEditor.get(); }
+    static juce::Rectangle<float> headerArea (Editor& e) { return e.headerArea; }
+    static juce::Rectangle<float> pedalArea (Editor& e) { return e.pedalArea; }
+    static juce::Rectangle<float> masterArea (Editor& e) { return e.masterArea; }
+    static const FuzzLookAndFeel& lookAndFeel (Editor& e) { return e.lookAndFeel; }
+};
+
+using Access = EditorTestAccess;
+
+namespace
+{
+class EditorTest : public ::testing::Test
+{
+protected:
+    ~EditorTest() override
+    {
+        editor.reset();
+        pumpMessages();
+    }
+
+    SorvaneAudioProcessorEditor& open()
+    {
+        editor = std::make_unique<SorvaneAudioProcessorEditor> (processor);
+        return *editor;
+    }
+
+    void setParam (const juce::String& id, float plain)
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    }
+
+    float param (const juce::String& id) const { return processor.apvts.getRawParameterValue (id)->load(); }
+
+    void doubleClick (ValueSlider& knob)
+    {
+        knob.mouseDoubleClick (mouseEvent (knob, { 10.0f, 10.0f }, juce::ModifierKeys::leftButtonModifier, 2));
+    }
+
+    void press (juce::TextEditor& text, int keyCode) { text.keyPressed (juce::KeyPress (keyCode)); }
+
+    void dragKnob (ValueSlider& knob, float upwards)
+    {
+        const juce::Point<float> start (24.0f, 24.0f);
+        knob.mouseDown (mouseEvent (knob, start));
+        knob.mouseDrag (mouseEvent (knob, start.translated (0.0f, -0.5f * upwards),
+                                    juce::ModifierKeys::leftButtonModifier, 1, start));
+        knob.mouseDrag (
+            mouseEvent (knob, start.translated (0.0f, -upwards), juce::ModifierKeys::leftButtonModifier, 1, start));
+        knob.mouseUp (mouseEvent (knob, start.translated (0.0f, -upwards), {}, 1, start));
+    }
+
+    SorvaneAudioProcessor processor;
+    std::unique_ptr<SorvaneAudioProcessorEditor> editor;
+};
+
+constexpr int blockTops[] = { 36, 158, 280, 402 };
+constexpr std::pair<int, int> cells[] = { { 426, 70 }, { 496, 57 }, { 553, 56 }, { 609, 57 }, { 666, 72 } };
+
+struct ModuleLayout
+{
+    const char* onId;
+    const char* title;
+    const char* firstCell;
+    const char* knobs[3];
+    const char* selector;
+    const char* sync;
+};
+
+const ModuleLayout moduleLayouts[] = {
+    { "fuzzOn", "FUZZ", "fuzzType", { "fuzz", "fuzzTone", "fuzzBlend" }, "fuzzOctave", nullptr },
+    { "tremOn", "TREMOLO", "tremShape", { "tremRate", "tremDepth", "tremStereo" }, "tremHarmonic", "tremSync" },
+    { "echoOn", "TAPE ECHO", "echoStereo", { "echoTime", "echoRepeats", "echoMix" }, "echoHold", "echoSync" },
+    { "verbOn", "REVERB", "verbType", { "verbDecay", "verbTone", "verbMix" }, "verbPreDelay", nullptr },
+};
+
+const char* const masterKnobs[] = { "highPass", "lowPass", "tone", "wear", "volume" };
+} // namespace
+
+//==============================================================================
+TEST_F (EditorTest, LayoutAtTheFixedSize)
+{
+    auto& e = open();
+    EXPECT_EQ (e.getWidth(), 940);
+    EXPECT_EQ (e.getHeight(), 560);
+    EXPECT_EQ (Access::headerArea (e), juce::Rectangle<float> (24, 28, 372, 50));
+    EXPECT_EQ (Access::pedalArea (e), juce::Rectangle<float> (414, 26, 336, 508));
+    EXPECT_EQ (Access::masterArea (e), juce::Rectangle<float> (766, 26, 150, 508));
+
+    for (int m = 0; m < 4; ++m)
+    {
+        const auto& layout = moduleLayouts[m];
+        const auto top = blockTops[m];
+        SCOPED_TRACE (layout.title);
+        auto& module = Access::module (e, layout.onId);
+        EXPECT_EQ (module.bounds, juce::Rectangle<float> (426, (float) top, 312, 122));
+
+        // Header: the switch centred and sized to its title, the sync toggle 14 inside the right edge.
+        const auto switchWidth =
+            (int) std::ceil (PedalFonts::stringWidth (ModuleSwitch::titleFont(), layout.title) + 26.0f);
+        EXPECT_GT (switchWidth, 40);
+        EXPECT_EQ (module.toggle->getBounds(), Rect (426 + (312 - switchWidth) / 2, top + 6, switchWidth, 20));
+        EXPECT_EQ (module.toggle->getButtonText(), layout.title);
+        if (layout.sync != nullptr)
+        {
+            auto& sync = Access::sync (e, layout.sync);
+            const auto width = sync.getIdealWidth();
+            EXPECT_EQ (width, (int) std::ceil (SyncButton::font().getStringWidthFloat ("SYNC") + 18.0f));
+            EXPECT_EQ (sync.getBounds(), Rect (724 - width, top + 8, width, 16));
+            EXPECT_EQ (module.sync, &sync);
+        }
+        else
+        {
+            EXPECT_EQ (module.sync, nullptr);
+        }
+
+        // Controls row: switch or choice, three knobs with their captions, the selector.
+        const auto rowY = top + 28;
+        const auto cell0 = juce::Rectangle<float> (426, (float) rowY, 70, 90);
+        if (m == 2)
+        {
+            EXPECT_EQ (Access::choiceRow (e).area, cell0);
+            EXPECT_EQ (Access::choiceRow (e).getBounds(), Rect (434, top + 47, 54, 22));
+        }
+        else
+        {
+            EXPECT_EQ (Access::switchRow (e, layout.firstCell).area, cell0);
+            EXPECT_EQ (Access::switchRow (e, layout.firstCell).getBounds(), Rect (438, top + 47, 46, 22));
+        }
+
+        for (int k = 0; k < 3; ++k)
+        {
+            const auto [cellX, cellW] = cells[k + 1];
+            auto& knob = Access::knob (e, layout.knobs[k]);
+            EXPECT_EQ (knob.getBounds(), Rect (cellX + (cellW - 48) / 2, top + 40, 48, 48)) << layout.knobs[k];
+            EXPECT_EQ (knob.label.getBounds(), Rect (cellX, top + 100, cellW, 18)) << layout.knobs[k];
+            EXPECT_EQ (knob.label.getParentComponent(), &e);
+        }
+
+        EXPECT_EQ (Access::selector (e, layout.selector).getBounds(), Rect (666, rowY, 72, 90));
+    }
+
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto rowY = 70 + 88 * i;
+        auto& knob = Access::knob (e, masterKnobs[i]);
+        EXPECT_EQ (knob.getBounds(), Rect (806, rowY, 70, 70)) << masterKnobs[i];
+        EXPECT_EQ (knob.label.getBounds(), Rect (776, rowY + 70, 130, 18)) << masterKnobs[i];
+    }
+}
+
+TEST_F (EditorTest, CaptionsAndTooltipsAtRest)
+{
+    auto& e = open();
+    const std::tuple<const char*, const char*, const char*> knobs[] = {
+        { "fuzz", "FUZZ", "" },
+        { "fuzzTone", "TONE", "Fuzz Tone: dark and woolly to bright and fizzy (fuzz only, not the clean blend)" },
+        { "tremRate", "RATE", "" },
+        { "tremStereo", "STEREO", "Tremolo Stereo: 0% pulses both sides together; 100% pans left to right" },
+        { "echoTime", "TIME", "" },
+        { "echoRepeats", "REPEATS", "" },
+        { "verbTone", "TONE", "Reverb Tone: darkens or brightens the reverb tail" },
+        { "highPass", "HIGH PASS", "High Pass: turn up to thin out the low end (fully down = off)" },
+        { "lowPass", "LOW PASS", "Low Pass: turn down to roll off the highs (fully up = off)" },
+        { "tone", "TONE", "" },
+        { "wear", "WEAR", "Ages the sound like an old record: narrower bandwidth, wow, flutter and surface crackle" },
+        { "volume", "VOLUME", "" },
+    };
+    for (auto [id, caption, tooltip] : knobs)
+    {
+        auto& knob = Access::knob (e, id);
+        EXPECT_EQ (knob.label.getText(), caption) << id;
+        EXPECT_EQ (knob.getTooltip(), tooltip) << id;
+        bool clicksSelf = true, clicksChildren = true;
+        knob.label.getInterceptsMouseClicks (clicksSelf, clicksChildren);
+        EXPECT_FALSE (clicksSelf || clicksChildren) << id;
+    }
+
+    // Selectors: the accessibility title is the tooltip up to its colon.
+    const std::pair<const char*, const char*> selectors[] = { { "fuzzOctave", "Octave" },
+                                                              { "tremHarmonic", "Harmonic" },
+                                                              { "echoHold", "Hold" },
+                                                              { "verbPreDelay", "Pre-delay" } };
+    for (auto [id, title] : selectors)
+    {
+        auto& selector = Access::selector (e, id);
+        EXPECT_EQ (selector.getTitle(), title);
+        EXPECT_TRUE (selector.getTooltip().startsWith (juce::String (title) + ": "));
+        EXPECT_EQ (selector.options, juce::StringArray ({ "Off", "On" }));
+    }
+
+    auto& fuzzType = Access::switchRow (e, "fuzzType");
+    EXPECT_EQ (fuzzType.getTitle(), "Fuzz Type: Germanium / Silicon");
+    EXPECT_EQ (fuzzType.getTooltip(), fuzzType.getTitle());
+    EXPECT_EQ (fuzzType.caption, "TYPE");
+    EXPECT_EQ (Access::switchRow (e, "verbType").rightText, "PLATE");
+    EXPECT_EQ (Access::choiceRow (e).choices, juce::StringArray ({ "Classic", "Wide", "Ping-Pong" }));
+    EXPECT_EQ (Access::module (e, "echoOn").toggle->getTooltip(), "Switch tape echo on / off");
+}
+
+//==============================================================================
+TEST_F (EditorTest, DefaultsOpenWithTremoloAndTapeEchoDimmed)
+{
+    auto& e = open();
+
+    for (const auto& layout : moduleLayouts)
+    {
+        const bool on = juce::String (layout.onId) == "fuzzOn" || juce::String (layout.onId) == "verbOn";
+        SCOPED_TRACE (layout.title);
+        EXPECT_EQ (Access::module (e, layout.onId).on, on);
+        EXPECT_EQ (Access::module (e, layout.onId).toggle->getToggleState(), on);
+
+        for (auto* id : layout.knobs)
+        {
+            auto& knob = Access::knob (e, id);
+            EXPECT_EQ (knob.dimmed, ! on) << id;
+            EXPECT_EQ ((bool) knob.getProperties()["dimmed"], ! on) << id;
+            EXPECT_EQ (knob.label.findColour (juce::Label::textColourId),
+                       on ? PedalColours::panelLabel : PedalColours::panelLabel.withAlpha ((juce::uint8) 0x8c))
+                << id;
+        }
+
+        const float alpha = on ? 1.0f : 0.6f;
+        EXPECT_NEAR (Access::selector (e, layout.selector).getAlpha(), alpha, 0.005f);
+        if (layout.sync != nullptr)
+        {
+            EXPECT_NEAR (Access::sync (e, layout.sync).getAlpha(), alpha, 0.005f);
+        }
+    }
+    EXPECT_NEAR (Access::switchRow (e, "tremShape").getAlpha(), 0.6f, 0.005f);
+    EXPECT_NEAR (Access::choiceRow (e).getAlpha(), 0.6f, 0.005f);
+    EXPECT_NEAR (Access::switchRow (e, "fuzzType").getAlpha(), 1.0f, 0.005f);
+
+    // Master knobs belong to no module.
+    for (auto* id : masterKnobs)
+        EXPECT_FALSE (Access::knob (e, id).dimmed) << id;
+
+    // Switching a module on from anywhere lifts the dimming; off brings it back.
+    setParam ("tremOn", 1.0f);
+    EXPECT_FALSE (Access::knob (e, "tremDepth").dimmed);
+    EXPECT_NEAR (Access::sync (e, "tremSync").getAlpha(), 1.0f, 0.005f);
+    EXPECT_EQ (Access::knob (e, "tremDepth").label.findColour (juce::Label::textColourId), PedalColours::panelLabel);
+    setParam ("fuzzOn", 0.0f);
+    EXPECT_TRUE (Access::knob (e, "fuzzBlend").dimmed);
+    EXPECT_NEAR (Access::switchRow (e, "fuzzType").getAlpha(), 0.6f, 0.005f);
+}
+
+TEST_F (EditorTest, ControlsFollowTheirParameters)
+{
+    setParam ("fuzzOctave", 1.0f);
+    setParam ("echoStereo", 2.0f);
+    setParam ("verbType", 1.0f);
+    auto& e = open();
+
+    EXPECT_EQ (Access::selector (e, "fuzzOctave").index, 1);
+    EXPECT_EQ (Access::selector (e, "echoHold").index, 0);
+    EXPECT_EQ (Access::choiceRow (e).index, 2);
+    EXPECT_EQ (Access::switchRow (e, "verbType").lastIndex, 1);
+    EXPECT_TRUE (Access::switchRow (e, "verbType").getToggleState());
+    EXPECT_EQ (Access::switchRow (e, "fuzzType").lastIndex, 0);
+    EXPECT_DOUBLE_EQ (Access::knob (e, "echoTime").getValue(), 320.0);
+
+    setParam ("fuzzOctave", 0.0f);
+    setParam ("echoStereo", 1.0f);
+    setParam ("fuzzType", 1.0f);
+    setParam ("lowPass", 2500.0f);
+    EXPECT_EQ (Access::selector (e, "fuzzOctave").index, 0);
+    EXPECT_EQ (Access::choiceRow (e).index, 1);
+    EXPECT_EQ (Access::switchRow (e, "fuzzType").lastIndex, 1);
+    EXPECT_TRUE (Access::switchRow (e, "fuzzType").getToggleState());
+    EXPECT_DOUBLE_EQ (Access::knob (e, "lowPass").getValue(), 2500.0);
+}
+
+//==============================================================================
+TEST_F (EditorTest, SyncSwapsTheKnobBetweenFreeAndNoteValues)
+{
+    const struct
+    {
+        const char *syncId, *knobId, *noteId, *freeCaption;
+        float freeValue;
+        int noteIndex;
+    } cases[] = {
+        { "tremSync", "tremRate", "tremDiv", "RATE", 7.0f, 8 },
+        { "echoSync", "echoTime", "echoDiv", "TIME", 500.0f, 10 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.syncId);
+        setParam (c.knobId, c.freeValue);
+        setParam (c.noteId, (float) c.noteIndex);
+        setParam (c.syncId, 1.0f);
+        auto& e = open();
+        auto& knob = Access::knob (e, c.knobId);
+
+        // Synced from the start: the knob shows and moves the note value.
+        EXPECT_EQ (knob.label.getText(), "NOTE");
+        EXPECT_EQ (knob.name, "Note");
+        EXPECT_DOUBLE_EQ (knob.getValue(), (double) c.noteIndex);
+        EXPECT_EQ (knob.getTextFromValue (knob.getValue()), NoteDiv::table()[(size_t) c.noteIndex].text);
+        EXPECT_DOUBLE_EQ (knob.getMaximum(), 12.0);
+        EXPECT_DOUBLE_EQ (knob.getDoubleClickReturnValue(),
+                          (double) processor.apvts.getParameter (c.noteId)->convertFrom0to1 (
+                              processor.apvts.getParameter (c.noteId)->getDefaultValue()));
+
+        dragKnob (knob, 60.0f);
+        const auto movedNote = param (c.noteId);
+        EXPECT_GT (movedNote, (float) c.noteIndex);
+        EXPECT_FLOAT_EQ (param (c.knobId), c.freeValue);
+
+        // Sync off (here through the toggle): back to the free value it had kept.
+        Access::sync (e, c.syncId).triggerClick();
+        pumpMessages();
+        EXPECT_EQ (param (c.syncId), 0.0f);
+        EXPECT_EQ (knob.label.getText(), c.freeCaption);
+        EXPECT_NEAR (knob.getValue(), c.freeValue, 1e-3);
+        EXPECT_FLOAT_EQ (param (c.knobId), c.freeValue);
+        EXPECT_FLOAT_EQ (param (c.noteId), movedNote);
+
+        // And on again from the host.
+        setParam (c.syncId, 1.0f);
+        EXPECT_EQ (knob.label.getText(), "NOTE");
+        EXPECT_DOUBLE_EQ (knob.getValue(), (double) movedNote);
+        EXPECT_FLOAT_EQ (param (c.knobId), c.freeValue);
+
+        editor.reset();
+        pumpMessages();
+    }
+}
+
+//==============================================================================
+TEST_F (EditorTest, InlineValueEditorSitsOverTheCaptionWithTheValueSelected)
+{
+    auto& e = open();
+    auto& knob = Access::knob (e, "lowPass");
+    doubleClick (knob);
+
+    auto* text = Access::valueEditor (e);
+    ASSERT_NE (text, nullptr);
+    EXPECT_TRUE (text->isVisible());
+    EXPECT_EQ (text->getParentComponent(), &e);
+    EXPECT_EQ (text->getText(), "20.0 kHz");
+    EXPECT_EQ (text->getHighlightedRegion(), juce::Range<int> (0, text->getTotalNumChars()));
+    EXPECT_DOUBLE_EQ (knob.getValue(), 20000.0); // the double-click did not reset anything
+
+    // Master caption (776, 228, 130, 18): 124 wide, centred, 20 high.
+    EXPECT_EQ (text->getBounds(), Rect (779, 227, 124, 20));
+
+    // A module caption is narrower than 78: the editor keeps its minimum width of 72.
+    doubleClick (Access::knob (e, "fuzzTone"));
+    EXPECT_EQ (Access::valueEditor (e)->getBounds(), Rect (557 - 4 + (56 - 72) / 2, 36 + 100 - 1, 72, 20));
+}
+
+TEST_F (EditorTest, ReturnAppliesTheTypedTextThroughTheParametersConversion)
+{
+    const struct
+    {
+        const char* id;
+        const char* typed;
+        float expected;
+    } cases[] = {
+        { "lowPass", "2.5k", 2500.0f },  // kilo suffix
+        { "lowPass", "300", 400.0f },    // clamped into the range
+        { "fuzzTone", "dark 20", 0.4f }, // words give the direction
+        { "fuzz", "150", 1.0f },         // percent, clamped
+        { "fuzz", "abc", 0.0f },         // unreadable reads as zero
+        { "volume", "-6", -6.0f },       // the framework's own parsing
+        { "tremRate", "7.25", 7.25f },
+    };
+
+    auto& e = open();
+    GestureCounter gestures (processor);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " <- " + c.typed);
+        gestures.reset();
+        doubleClick (Access::knob (e, c.id));
+        auto* text = Access::valueEditor (e);
+        ASSERT_NE (text, nullptr);
+        text->setText (c.typed);
+        press (*text, juce::KeyPress::returnKey);
+        pumpMessages();
+
+        EXPECT_NEAR (param (c.id), c.expected, 1e-4f);
+        EXPECT_EQ (Access::valueEditor (e), nullptr);
+        EXPECT_EQ (gestures.begins (c.id), 1);
+        EXPECT_EQ (gestures.ends (c.id), 1);
+        EXPECT_EQ (gestures.totalBegins(), 1);
+    }
+}
+
+TEST_F (EditorTest, EscapeOrLosingFocusDiscardsTheTypedText)
+{
+    auto& e = open();
+
+    doubleClick (Access::knob (e, "fuzz"));
+    auto* text = Access::valueEditor (e);
+    text->setText ("10");
+    press (*text, juce::KeyPress::escapeKey);
+    press (*text, juce::KeyPress::returnKey); // arrives after the close: only closes
+    pumpMessages();
+    EXPECT_FLOAT_EQ (param ("fuzz"), 0.8f);
+    EXPECT_EQ (Access::valueEditor (e), nullptr);
+
+    doubleClick (Access::knob (e, "fuzz"));
+    text = Access::valueEditor (e);
+    text->setText ("10");
+    text->focusLost (juce::Component::focusChangedByMouseClick);
+    pumpMessages();
+    EXPECT_FLOAT_EQ (param ("fuzz"), 0.8f);
+    EXPECT_EQ (Access::valueEditor (e), nullptr);
+}
+
+TEST_F (EditorTest, SecondDoubleClickReplacesTheFirstEditorWithoutApplyingIt)
+{
+    auto& e = open();
+
+    doubleClick (Access::knob (e, "fuzz"));
+    Access::valueEditor (e)->setText ("10");
+    doubleClick (Access::knob (e, "fuzzTone"));
+    auto* second = Access::valueEditor (e);
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (second->getText(), "Flat");
+    EXPECT_GT (e.getIndexOfChildComponent (second), e.getIndexOfChildComponent (&Access::knob (e, "volume").label));
+
+    // Opened again before the stale deletions have run: only the newest editor survives them.
+    doubleClick (Access::knob (e, "fuzzBlend"));
+    auto* third = Access::valueEditor (e);
+    pumpMessages();
+    ASSERT_EQ (Access::valueEditor (e), third);
+    EXPECT_TRUE (third->isVisible());
+    EXPECT_EQ (third->getText(), "100%");
+    EXPECT_FLOAT_EQ (param ("fuzz"), 0.8f);
+
+    third->setText ("50");
+    press (*third, juce::KeyPress::returnKey);
+    pumpMessages();
+    EXPECT_FLOAT_EQ (param ("fuzzBlend"), 0.5f);
+    EXPECT_FLOAT_EQ (param ("fuzzTone"), 0.5f);
+}
+
+//==============================================================================
+TEST_F (EditorTest, AltClickReturnsAKnobToItsDefault)
+{
+    setParam ("fuzz", 0.3f);
+    setParam ("highPass", 500.0f);
+    auto& e = open();
+
+    for (auto [id, expected] : { std::pair ("fuzz", 0.8f), std::pair ("highPass", 20.0f) })
+    {
+        auto& knob = Access::knob (e, id);
+        const auto mods = juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
+        knob.mouseDown (mouseEvent (knob, { 20.0f, 20.0f }, mods));
+        knob.mouseUp (mouseEvent (knob, { 20.0f, 20.0f }, juce::ModifierKeys::altModifier));
+        EXPECT_FLOAT_EQ (param (id), expected) << id;
+    }
+}
+
+TEST_F (EditorTest, EveryUserChangeIsOneGesture)
+{
+    setParam ("fuzzTone", 0.2f);
+    auto& e = open();
+    GestureCounter gestures (processor);
+
+    const std::pair<const char*, std::function<void()>> actions[] = {
+        { "fuzz", [&] { dragKnob (Access::knob (e, "fuzz"), -40.0f); } },
+        { "fuzzTone",
+          [&]
+          {
+              auto& knob = Access::knob (e, "fuzzTone");
+              const auto mods =
+                  juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
+              knob.mouseDown (mouseEvent (knob, { 20.0f, 20.0f }, mods));
+              knob.mouseUp (mouseEvent (knob, { 20.0f, 20.0f }, {}));
+          } },
+        { "fuzzOctave",
+          [&]
+          {
+              auto& selector = Access::selector (e, "fuzzOctave");
+              selector.mouseDown (mouseEvent (selector, { 59.0f, 26.0f }));
+              selector.mouseUp (mouseEvent (selector, { 59.0f, 26.0f }, {}));
+          } },
+        { "echoStereo",
+          [&]
+          {
+              auto& choice = Access::choiceRow (e);
+              choice.mouseDown (mouseEvent (choice, { 45.0f, 11.0f }));
+              choice.mouseUp (mouseEvent (choice, { 45.0f, 11.0f }, {}));
+          } },
+        { "tremShape",
+          [&]
+          {
+              Access::switchRow (e, "tremShape").triggerClick();
+              pumpMessages();
+          } },
+        { "echoOn",
+          [&]
+          {
+              Access::module (e, "echoOn").toggle->triggerClick();
+              pumpMessages();
+          } },
+        { "tremSync",
+          [&]
+          {
+              Access::sync (e, "tremSync").triggerClick();
+              pumpMessages();
+          } },
+        { "volume",
+          [&]
+          {
+              doubleClick (Access::knob (e, "volume"));
+              Access::valueEditor (e)->setText ("-3");
+              press (*Access::valueEditor (e), juce::KeyPress::returnKey);
+              pumpMessages();
+          } },
+    };
+
+    for (const auto& [id, action] : actions)
+    {
+        SCOPED_TRACE (id);
+        const auto before = param (id);
+        gestures.reset();
+        action();
+        EXPECT_NE (param (id), before);
+        EXPECT_EQ (gestures.begins (id), 1);
+        EXPECT_EQ (gestures.ends (id), 1);
+        EXPECT_EQ (gestures.totalBegins(), 1);
+        EXPECT_EQ (gestures.totalEnds(), 1);
+    }
+
+    // The effects of those changes on the editor itself.
+    EXPECT_EQ (Access::selector (e, "fuzzOctave").index, 1);
+    EXPECT_EQ (Access::choiceRow (e).index, 2);
+    EXPECT_EQ (Access::switchRow (e, "tremShape").lastIndex, 1);
+    EXPECT_TRUE (Access::module (e, "echoOn").on);
+    EXPECT_FALSE (Access::knob (e, "echoMix").dimmed);
+    EXPECT_EQ (Access::knob (e, "tremRate").label.getText(), "NOTE");
+
+    // A press on the segment already selected changes nothing and records nothing.
+    gestures.reset();
+    auto& choice = Access::choiceRow (e);
+    choice.mouseDown (mouseEvent (choice, { 50.0f, 11.0f }));
+    EXPECT_EQ (gestures.totalBegins(), 0);
+}
+
+//==============================================================================
+TEST_F (EditorTest, CaptionShowsTheValueWhileTheKnobIsTouched)
+{
+    auto& e = open();
+    e.setTopLeftPosition (0, 0);
+    addToDesktop (e);
+
+    auto& knob = Access::knob (e, "fuzz");
+    const auto centre = knob.getBounds().getCentre().toFloat();
+    const juce::Point<float> outside (300.0f, 60.0f);
+    const auto valueColour = juce::Colour (0xff7a5410);
+
+    windowMouse (e, centre);
+    EXPECT_EQ (knob.label.getText(), "80%");
+    EXPECT_EQ (knob.label.findColour (juce::Label::textColourId), valueColour);
+
+    windowMouse (e, outside);
+    EXPECT_EQ (knob.label.getText(), "FUZZ");
+    EXPECT_EQ (knob.label.findColour (juce::Label::textColourId), PedalColours::panelLabel);
+
+    // Held down and dragged off the knob: the value stays on show and follows the drag.
+    windowMouse (e, centre);
+    windowMouse (e, centre, juce::ModifierKeys::leftButtonModifier);
+    windowMouse (e, outside.withY (centre.y + 50.0f), juce::ModifierKeys::leftButtonModifier);
+    EXPECT_LT (param ("fuzz"), 0.8f);
+    EXPECT_EQ (knob.label.getText(), knob.getTextFromValue (knob.getValue()));
+    EXPECT_NE (knob.label.getText(), "FUZZ");
+    windowMouse (e, outside.withY (centre.y + 50.0f));
+    EXPECT_EQ (knob.label.getText(), "FUZZ");
+
+    // A dimmed knob's read-out fades like its caption.
+    auto& depth = Access::knob (e, "tremDepth");
+    windowMouse (e, depth.getBounds().getCentre().toFloat());
+    EXPECT_EQ (depth.label.getText(), "60%");
+    EXPECT_EQ (depth.label.findColour (juce::Label::textColourId), valueColour.withAlpha ((juce::uint8) 0x8c));
+    windowMouse (e, outside);
+
+    e.removeFromDesktop();
+}
+
+//==============================================================================
+namespace
+{
+bool isSaturated (juce::Colour c, float atLeast = 0.35f)
+{
+    return c.getSaturation() >= atLeast;
+}
+} // namespace
+
+TEST_F (EditorTest, SnapshotAtTheDefaults)
+{
+    auto& e = open();
+    const auto image = render (e);
+    const auto file = writeSnapshot (image, "editor-default");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_GT (file.getSize(), 10000);
+
+    // Close-ups at three times the size, for looking at the details.
+    writeSnapshot (e.createComponentSnapshot ({ 0, 0, 400, 100 }, true, 3.0f), "editor-header-x3");
+    writeSnapshot (e.createComponentSnapshot ({ 414, 26, 336, 254 }, true, 3.0f), "editor-fuzz-tremolo-x3");
+    writeSnapshot (e.createComponentSnapshot ({ 414, 270, 502, 290 }, true, 2.0f), "editor-echo-reverb-master-x2");
+
+    // Three caps at the fixed layout: module knobs plain and dimmed, master knobs.
+    EXPECT_EQ (Access::lookAndFeel (e).getNumCachedCaps(), 3u);
+
+    // Badge: red, yellow and blue waves from top to bottom on grey.
+    const auto red = image.getPixelAt (37, 38), yellow = image.getPixelAt (37, 49), blue = image.getPixelAt (37, 60);
+    EXPECT_TRUE (red.getRed() > 180 && red.getGreen() < 120 && red.getBlue() < 90) << red.toString();
+    EXPECT_TRUE (yellow.getRed() > 180 && yellow.getGreen() > 150 && yellow.getBlue() < 90) << yellow.toString();
+    EXPECT_TRUE (blue.getBlue() > 160 && blue.getRed() < 120) << blue.toString();
+    EXPECT_FALSE (isSaturated (image.getPixelAt (28, 32), 0.1f));
+
+    // Knobs of a module that is off are drawn grey-brown; those of a module that is on in brass.
+    const auto capOf = [&] (const char* id)
+    { return meanColour (image, Access::knob (e, id).getBounds().withSizeKeepingCentre (8, 8).translated (-4, -6)); };
+    EXPECT_TRUE (isSaturated (capOf ("fuzz"))) << capOf ("fuzz").toString();
+    EXPECT_FALSE (isSaturated (capOf ("tremDepth"), 0.15f)) << capOf ("tremDepth").toString();
+
+    // Header stripes: strong while a module is on, faint but present while it is off.
+    const auto stripe = [&] (const char* onId)
+    {
+        const auto& module = Access::module (e, onId);
+        const auto y = module.toggle->getBounds().getCentreY() - 1;
+        return image.getPixelAt (juce::roundToInt (module.bounds.getX()) + 40, y);
+    };
+    const auto plate = image.getPixelAt (470, 190);
+    EXPECT_GT (stripe ("fuzzOn").getSaturation(), 0.6f) << stripe ("fuzzOn").toString();
+    EXPECT_LT (stripe ("tremOn").getSaturation(), 0.5f) << stripe ("tremOn").toString();
+    EXPECT_GT (stripe ("tremOn").getSaturation(), plate.getSaturation() + 0.1f) << plate.toString();
+}
+
+TEST_F (EditorTest, SnapshotWithEveryModuleOn)
+{
+    for (auto* id : { "tremOn", "echoOn", "tremSync", "fuzzOctave", "tremShape" })
+        setParam (id, 1.0f);
+    setParam ("echoStereo", 1.0f);
+    auto& e = open();
+    const auto image = render (e);
+    writeSnapshot (image, "editor-all-on");
+
+    // Stripes end 10 before a sync toggle, and 30 before the right edge where there is none.
+    const auto stripeAt = [&] (const char* onId, int x)
+    {
+        const auto& module = Access::module (e, onId);
+        return image.getPixelAt (x, module.toggle->getBounds().getCentreY() - 1);
+    };
+    for (auto* id : { "tremOn", "echoOn" })
+    {
+        const auto syncX = Access::module (e, id).sync->getX();
+        EXPECT_TRUE (isSaturated (stripeAt (id, syncX - 12))) << id;
+        EXPECT_FALSE (isSaturated (stripeAt (id, syncX - 8))) << id;
+    }
+    for (auto* id : { "fuzzOn", "verbOn" })
+    {
+        EXPECT_TRUE (isSaturated (stripeAt (id, 738 - 32))) << id;
+        EXPECT_FALSE (isSaturated (stripeAt (id, 738 - 28))) << id;
+        EXPECT_TRUE (isSaturated (stripeAt (id, 426 + 32))) << id;
+        EXPECT_FALSE (isSaturated (stripeAt (id, 426 + 28))) << id;
+    }
+    EXPECT_TRUE (isSaturated (stripeAt ("tremOn", 470)));
+}
+
+//==============================================================================
+TEST_F (EditorTest, OpeningAndClosingRepeatedlyLeavesNothingBehind)
+{
+    const auto desktopComponents = juce::Desktop::getInstance().getNumComponents();
+
+    for (int i = 0; i < 100; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> opened (processor.createEditorIfNeeded());
+        ASSERT_NE (opened, nullptr);
+        ASSERT_EQ (processor.getActiveEditor(), opened.get());
+
+        if (i % 10 == 0)
+        {
+            render (*opened);
+            // Leave a value editor and its deferred deletion pending as the editor closes.
+            auto* knob = dynamic_cast<ValueSlider*> (opened->getChildComponent (2));
+            ASSERT_NE (knob, nullptr);
+            doubleClick (*knob);
+            doubleClick (*knob);
+        }
+        opened.reset();
+        pumpMessages();
+        EXPECT_EQ (processor.getActiveEditor(), nullptr);
+    }
+
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopComponents);
+}
+
+//==============================================================================
+TEST_F (EditorTest, TextsFitTheirBoxesInTheFontsThisMachineUses)
+{
+    auto& e = open();
+    const auto captionFont = [] (float height)
+    { return PedalFonts::sans (height, "Bold").withExtraKerningFactor (0.06f); };
+    // A label draws inside a 5-pixel border on each side and squeezes down to 70 %.
+    const auto labelRoom = [&] (const char* id) { return (float) Access::knob (e, id).label.getWidth() - 10.0f; };
+
+    const struct
+    {
+        juce::String text;
+        juce::Font font;
+        float room, minimumScale;
+    } texts[] = {
+        { "REPEATS", captionFont (12.0f), labelRoom ("echoRepeats"), 0.7f },
+        { "Bright 100%", captionFont (12.0f), labelRoom ("fuzzTone"), 0.7f },
+        { "1000 ms", captionFont (12.0f), labelRoom ("echoTime"), 0.7f },
+        { "HIGH PASS", captionFont (14.0f), labelRoom ("highPass"), 0.7f },
+        { "Bright 100%", captionFont (14.0f), labelRoom ("tone"), 0.7f },
+        { "HARMONIC", captionFont (12.0f), 72.0f, 0.75f },
+        { "SQUARE", PedalFonts::sans (9.5f, "Bold").withExtraKerningFactor (0.02f), 40.0f, 0.6f },
+        { "PING-PONG", PedalFonts::sans (10.0f, "Bold").withExtraKerningFactor (0.03f), 70.0f, 0.8f },
+        { "Bright 100%", PedalFonts::sans (12.5f, "Bold"), 72.0f - 6.0f, 1.0f }, // value editor
+    };
+    for (const auto& t : texts)
+        EXPECT_LE (PedalFonts::stringWidth (t.font, t.text) * t.minimumScale, t.room)
+            << t.text << " in " << t.font.getTypefaceName();
+
+    // Header: badge, logo and tag line side by side within the header's width.
+    const auto header = Access::headerArea (e);
+    const auto used =
+        header.getHeight() + 14.0f + PedalFonts::stringWidth (PedalFonts::logo (38.0f), "ambrel") + 8.0f + 10.0f
+        + PedalFonts::stringWidth (PedalFonts::sans (15.5f, "Medium").withExtraKerningFactor (0.06f), "SIXTIES ") + 2.0f
+        + PedalFonts::stringWidth (PedalFonts::sans (15.5f, "Bold").withExtraKerningFactor (0.06f), "SOUND");
+    EXPECT_LE (used, header.getWidth());
+}

@@ -1,0 +1,120 @@
+#include "support/ProcessorHarness.h"
+#include "support/SignalTools.h"
+
+#include <gtest/gtest.h>
+
+using namespace SignalTools;
+
+TEST (Processor, IdentityBusesAndTail)
+{
+    SorvaneAudioProcessor processor;
+    EXPECT_EQ (processor.getName(), "Ambrel");
+    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 8.0);
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor.getMainBusNumInputChannels(), 2);
+
+    using Set = juce::AudioChannelSet;
+    const std::tuple<Set, Set, bool> layouts[] = {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::quadraphonic(), Set::quadraphonic(), false },
+    };
+    for (const auto& [in, out, supported] : layouts)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (in);
+        layout.outputBuses.add (out);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), supported)
+            << in.getDescription() << " -> " << out.getDescription();
+    }
+}
+
+TEST (Processor, LatencyIsTheOversamplersAndTheDryPathMatchesItExactly)
+{
+    for (auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        ProcessorHarness h (rate, 256);
+        juce::dsp::Oversampling<float> reference (2, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple,
+                                                  true, true);
+        reference.initProcessing (256);
+        const auto latency = h.processor.getLatencySamples();
+        EXPECT_EQ (latency, static_cast<int> (reference.getLatencyInSamples()));
+        EXPECT_GT (latency, 0);
+
+        // Stopped deck: the output is the dry input delayed by exactly the latency.
+        h.setParam ("bypass", 1.0f);
+        h.prepare();
+        auto input = noise (2048);
+        const auto output = h.render (input);
+        for (int c = 0; c < 2; ++c)
+        {
+            for (int s = 0; s < latency; ++s)
+                ASSERT_EQ (output.getSample (c, s), 0.0f);
+            for (int s = latency; s < 2048; ++s)
+                ASSERT_EQ (output.getSample (c, s), input.getSample (c, s - latency)) << "sample " << s;
+        }
+    }
+}
+
+TEST (Processor, MonoBufferTouchesOnlyOneChannel)
+{
+    ProcessorHarness h (48000.0, 512, 1);
+    EXPECT_EQ (h.processor.getTotalNumOutputChannels(), 1);
+    const auto output = h.render (sine (440.0, 48000.0, 4096, 1));
+    EXPECT_EQ (output.getNumChannels(), 1);
+    EXPECT_TRUE (allFinite (output));
+    EXPECT_GT (rms (output, 0), 0.01);
+}
+
+TEST (Processor, ZeroSampleBlockRunsTheFrameOnly)
+{
+    ProcessorHarness h;
+    juce::AudioBuffer<float> empty (2, 0);
+    h.setParam ("echoTime", 500.0f);
+    h.processBlock (empty);
+    EXPECT_FLOAT_EQ (h.processor.getEcho().delayTarget, 0.5f * 48000.0f);
+}
+
+TEST (Processor, AfterPrepareWithBypassOnTheFirstBlockIsFullyDry)
+{
+    ProcessorHarness h (48000.0, 512);
+    h.setParam ("bypass", 1.0f);
+    h.prepare();
+    EXPECT_FLOAT_EQ (h.processor.getDeck().motorLevel, 0.0f);
+    EXPECT_FALSE (h.processor.getDeck().deckRunning);
+
+    const auto latency = h.processor.getLatencySamples();
+    auto input = sine (1000.0, 48000.0, 512);
+    auto output = input;
+    h.processBlock (output);
+    for (int s = latency; s < 512; ++s)
+        ASSERT_EQ (output.getSample (0, s), input.getSample (0, s - latency));
+}
+
+TEST (Processor, StartingTheDeckLeavesTheDryPathAtOnce)
+{
+    ProcessorHarness h (48000.0, 480);
+    h.setParam ("bypass", 1.0f);
+    h.prepare();
+    h.renderSilence (4800);
+
+    h.setParam ("fuzzOn", 0.0f);
+    h.setParam ("verbOn", 0.0f);
+    h.setParam ("volume", -24.0f);
+    h.setParam ("bypass", 0.0f);
+
+    // The crossfade heads back to the processed signal at once and is done within 30 ms; the
+    // record is still spinning up then, so the dry level is gone and the processed one comes later.
+    auto output = h.render (sine (1000.0, 48000.0, 48000));
+    const auto processedLevel = 0.5 * std::pow (10.0, -24.0 / 20.0) / std::sqrt (2.0);
+    EXPECT_LT (rms (output, 0, 1920, 960), processedLevel);
+    EXPECT_NEAR (rms (output, 0, 38400, 4800), processedLevel, processedLevel * 0.2);
+}
