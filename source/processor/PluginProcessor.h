@@ -63,6 +63,10 @@ public:
     const RecordDeck& getDeck() const noexcept { return deck; }
     double getHostBpm() const noexcept { return hostBpm; }
 
+    /** Starts the germanium hiss from a chosen seed instead of a random one, so that offline
+        renders repeat. Message thread, before the processor is prepared. */
+    void seedFuzzHiss (juce::int64 seed) { fuzzNoise.setSeed (seed); }
+
 private:
     using LinearRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
     using MultiplicativeRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;

@@ -262,6 +262,46 @@ TEST (RenderDeterminism, GoldStandardWithoutFuzzRendersIdentically)
     EXPECT_TRUE (samplesEqual (first, RenderFolder::read (folder.file ("b.wav")).samples));
 }
 
+// The germanium hiss is seeded from --seed (1 unless given): the same command gives the same file to
+// the byte, and another seed changes the hiss and nothing else.
+TEST (RenderDeterminism, GermaniumRendersRepeatAndTheSeedChangesOnlyTheHiss)
+{
+    RenderFolder folder;
+    folder.writeWav ("in.wav", SignalTools::sine (196.0, rate, 24000, 2, 0.4f), rate);
+
+    const auto render = [&folder] (const juce::String& name, const juce::StringArray& extra)
+    {
+        const auto run = runCommand (
+            concat ({ folder.path ("in.wav"), folder.path (name), "--preset", "Riff '65", "--bits", "32f" }, extra));
+        EXPECT_EQ (run.code, 0) << run.err;
+        return folder.file (name);
+    };
+
+    const auto first = render ("a.wav", {});
+    const auto again = render ("b.wav", {});
+    const auto explicitDefault = render ("c.wav", { "--seed", "1" });
+    const auto otherSeed = render ("d.wav", { "--seed", "7" });
+
+    juce::MemoryBlock firstBytes, againBytes, defaultBytes;
+    ASSERT_TRUE (first.loadFileAsData (firstBytes) && again.loadFileAsData (againBytes)
+                 && explicitDefault.loadFileAsData (defaultBytes));
+    EXPECT_TRUE (firstBytes == againBytes);
+    EXPECT_TRUE (firstBytes == defaultBytes);
+
+    const auto reference = RenderFolder::read (first).samples;
+    auto difference = RenderFolder::read (otherSeed).samples;
+    ASSERT_EQ (difference.getNumSamples(), reference.getNumSamples());
+    EXPECT_FALSE (samplesEqual (difference, reference));
+    for (int c = 0; c < difference.getNumChannels(); ++c)
+        difference.addFrom (c, 0, reference, c, 0, reference.getNumSamples(), -1.0f);
+
+    // The played note is untouched; what differs is at the hiss's own level, far below the note.
+    const auto n = reference.getNumSamples();
+    const auto noteLevel = SignalTools::toDecibels (SignalTools::rms (reference, 0, 0, 24000));
+    const auto differenceLevel = SignalTools::toDecibels (SignalTools::rms (difference, 0, 0, n));
+    EXPECT_LT (differenceLevel, noteLevel - 60.0);
+}
+
 // A preset, then the settings on top of it, in command-line order.
 TEST (RenderSettings, PresetThenSettingsShapeTheOutput)
 {
@@ -367,8 +407,9 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase { "OutputIsALinkToInput", { "{dir}/in.wav", "{dir}/link.wav" }, 2, "is the input file" },
         ErrorCase { "OutputFolderMissing", { "{dir}/in.wav", "{dir}/gone/out.wav" }, 1, "gone\" does not exist" },
         ErrorCase { "OutputIsAFolder", { "{dir}/in.wav", "{dir}/sub" }, 1, "it is a folder" },
-        ErrorCase { "BadOption",
-                    { "{dir}/in.wav", "{dir}/out.wav", "--bits", "20" },
+        ErrorCase { "BadOption", { "{dir}/in.wav", "{dir}/out.wav", "--bits", "20" }, 2, "--bits needs 16, 24 or 32f" },
+        ErrorCase { "FractionalSeed",
+                    { "{dir}/in.wav", "{dir}/out.wav", "--seed", "1.5" },
                     2,
-                    "--bits needs 16, 24 or 32f" }),
+                    "--seed needs a whole number" }),
     [] (const auto& errorInfo) { return std::string (errorInfo.param.description); });

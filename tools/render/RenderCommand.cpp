@@ -209,6 +209,7 @@ int renderFile (const RenderOptions& options, Console& console, const juce::Stri
     const auto startTime = juce::Time::getMillisecondCounterHiRes();
 
     SorvaneAudioProcessor processor;
+    processor.seedFuzzHiss (options.seed);
     if (auto failure = configure (processor, options, console))
         return fail (*failure);
 

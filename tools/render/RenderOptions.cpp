@@ -80,8 +80,9 @@ public:
                 continue;
             }
 
-            static const juce::StringArray optionsWithValue { "--preset", "--preset-file", "--set",  "--tempo",
-                                                              "--block",  "--tail",        "--bits", "--demo" };
+            static const juce::StringArray optionsWithValue { "--preset", "--preset-file", "--set",
+                                                              "--tempo",  "--block",       "--tail",
+                                                              "--bits",   "--demo",        "--seed" };
             if (! optionsWithValue.contains (name))
             {
                 result.error = "unknown option " + name;
@@ -106,6 +107,8 @@ public:
                 readTail (*value, options, result.error);
             else if (name == "--bits")
                 readBits (*value, options, result.error);
+            else if (name == "--seed")
+                readSeed (*value, options, result.error);
             else if (name == "--demo")
             {
                 options.mode = Mode::demo;
@@ -188,6 +191,17 @@ private:
             options.format = RenderOptions::SampleFormat::float32;
         else
             error = "--bits needs 16, 24 or 32f, got " + quoted (text);
+    }
+
+    static void readSeed (const juce::String& text, RenderOptions& options, juce::String& error)
+    {
+        // Whole numbers only, and small enough to stay exact in a double.
+        constexpr double largestSeed = 9007199254740992.0; // 2^53
+        const auto seed = parsePlainNumber (text);
+        if (! seed.has_value() || *seed != std::floor (*seed) || std::abs (*seed) > largestSeed)
+            error = "--seed needs a whole number, got " + quoted (text);
+        else
+            options.seed = static_cast<juce::int64> (*seed);
     }
 
     static void checkCombination (RenderOptions& options, const juce::StringArray& positionals,
@@ -293,7 +307,7 @@ juce::String usageText()
 {
     return R"(Usage:
   ambrel-render INPUT OUTPUT [--preset NAME | --preset-file FILE.ambrel] [--set ID=VALUE ...]
-                [--tempo BPM] [--block N] [--tail auto|SECONDS] [--bits 16|24|32f] [--quiet]
+                [--tempo BPM] [--block N] [--tail auto|SECONDS] [--bits 16|24|32f] [--seed N] [--quiet]
   ambrel-render --demo FOLDER [--set ID=VALUE ...] [--tempo BPM] [--tail auto|SECONDS] [--bits ...]
   ambrel-render --list-presets
   ambrel-render --list-params
@@ -312,6 +326,8 @@ a WAV file at the input's sample rate and channel count, aligned sample for samp
                        -90 dBFS for half a second (auto, the default), or the given seconds;
                        never more than 8 s
   --bits 16|24|32f     output sample format (default 24)
+  --seed N             seed of the germanium fuzz's hiss (default 1): the same command and seed
+                       always give the same file
   --quiet              print neither the progress bar nor the summary line
   --demo FOLDER        synthesise a short guitar phrase and render it through every factory preset
   --list-presets       print the factory preset names

@@ -45,6 +45,11 @@ struct RenderOptions
     SampleFormat format = SampleFormat::int24;
     bool quiet = false;
 
+    /** Seed of the germanium fuzz's hiss: fixed, so that the same command gives the same file. */
+    juce::int64 seed = defaultSeed;
+
+    static constexpr juce::int64 defaultSeed = 1;
+
     static constexpr double lowestTempo = 20.0;
     static constexpr double highestTempo = 400.0;
     static constexpr int largestBlock = 65536;
