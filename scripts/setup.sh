@@ -16,8 +16,8 @@ packages=(
     libgtest-dev libbenchmark-dev
     # a display for GUI tests and snapshots on headless machines
     xvfb xauth x11-utils
-    # look-alike faces for the editor's typefaces
-    fonts-urw-base35 fonts-dejavu-core
+    # the faces compiled into the editor
+    fonts-urw-base35 fonts-freefont-otf fonts-dejavu-core
 )
 
 if [ "${1:-}" = "fuzz" ]; then

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/PedalFonts.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <utility>
@@ -23,25 +25,6 @@ inline const juce::Colour trem { 0xffeac020 };
 inline const juce::Colour echo { 0xff3fae5a };
 inline const juce::Colour reverb { 0xff3f86d8 };
 } // namespace ModuleColours
-
-/** The editor's typefaces. Every text is set in "Helvetica Neue" except the logo word, which is
-    set in "Georgia". Where a face is missing, a look-alike drawn on the same metrics is used if it
-    is installed (Nimbus Sans for the sans, C059 for the logo), else the system's default sans or
-    serif, so that text always has glyphs. */
-namespace PedalFonts
-{
-juce::Font sans (float height, const juce::String& style);
-
-/** The logo's serif bold italic. */
-juce::Font logo (float height);
-
-/** The families the two fonts above actually use on this machine. */
-const juce::String& sansFamily();
-const juce::String& logoFamily();
-
-/** Width of the laid-out text's bounds, whitespace and kerning included. */
-float stringWidth (const juce::Font& font, const juce::String& text);
-} // namespace PedalFonts
 
 /** Drawing helpers shared by the pedal and the deck. */
 namespace PedalDraw
