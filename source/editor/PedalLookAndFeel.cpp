@@ -13,6 +13,37 @@ juce::ColourGradient PedalDraw::chromeGradient (juce::Rectangle<float> box)
     return gradient;
 }
 
+void PedalDraw::badge (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const juce::Colour waveColours[] = { juce::Colour (0xffd8401f), juce::Colour (0xffe8c020),
+                                         juce::Colour (0xff4a8ad0) };
+    g.setColour (juce::Colour (0xffa9a9a6));
+    g.fillRect (area);
+    g.setColour (juce::Colour (0xff6e6e6c));
+    g.drawRect (area, 1.0f);
+
+    const auto waves = area.reduced (0.16f * area.getWidth(), 0.14f * area.getHeight());
+    const auto rowHeight = waves.getHeight() / 3.0f;
+    const auto gap = 0.18f * rowHeight;
+    const auto amplitude = rowHeight - 2.0f * gap;
+    const auto segment = waves.getWidth() / 4.0f;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto y0 = waves.getY() + (float) i * rowHeight + gap;
+        juce::Path wave;
+        wave.startNewSubPath (waves.getX(), y0 + amplitude);
+        for (int k = 0; k < 4; ++k)
+        {
+            const auto y = k % 2 == 0 ? y0 : y0 + amplitude;
+            wave.lineTo (waves.getX() + (float) k * segment, y);
+            wave.lineTo (waves.getX() + (float) (k + 1) * segment, y);
+        }
+        g.setColour (waveColours[i]);
+        g.strokePath (wave, juce::PathStrokeType (2.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::square));
+    }
+}
+
 void PedalDraw::screw (juce::Graphics& g, juce::Point<float> centre, float radius, float angle)
 {
     const auto diameter = 2.0f * radius;

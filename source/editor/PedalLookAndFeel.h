@@ -33,6 +33,10 @@ namespace PedalDraw
     bottom-right, with a bright band near the far corner. */
 juce::ColourGradient chromeGradient (juce::Rectangle<float> box);
 
+/** The maker's badge: a grey square with three square waves, red, yellow and blue. Its lines have
+    fixed widths, chosen for the header's 46-pixel badge; the program's icons scale the context. */
+void badge (juce::Graphics& g, juce::Rectangle<float> area);
+
 /** A chrome cross-head screw with its slot turned by `angle` radians. */
 void screw (juce::Graphics& g, juce::Point<float> centre, float radius, float angle);
 
