@@ -16,6 +16,8 @@ packages=(
     libgtest-dev libbenchmark-dev
     # a display for GUI tests and snapshots on headless machines
     xvfb xauth x11-utils
+    # the Debian package: dependencies computed by dpkg-shlibdeps (which needs file), and its checks
+    dpkg-dev file lintian desktop-file-utils appstream
     # the faces compiled into the editor
     fonts-urw-base35 fonts-freefont-otf fonts-dejavu-core
 )
