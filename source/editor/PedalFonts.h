@@ -4,9 +4,9 @@
 
 /** The editor's typefaces. The design sets every text in "Helvetica Neue" except the logo word,
     which is set in "Georgia". Few Linux machines have either, so the plugin carries look-alikes of
-    its own, drawn on the same metrics (Nimbus Sans, and C059 for the logo), and uses them whatever
-    is installed: the editor looks the same on every machine and in every host's sandbox. Only if an
-    embedded face cannot be read does a text fall back to the system's default sans or serif. */
+    its own (Nimbus Sans, and C059 for the logo) and uses them whatever is installed: the editor
+    looks the same on every machine and in every host's sandbox. Only if an embedded face cannot be
+    read does a text fall back to the system's default sans or serif. */
 namespace PedalFonts
 {
 /** The sans at `height`; a `style` containing "Bold" picks the bold face, any other the regular
