@@ -16,8 +16,10 @@ packages=(
     libgtest-dev libbenchmark-dev
     # a display for GUI tests and snapshots on headless machines
     xvfb xauth x11-utils
-    # look-alike faces for the editor's typefaces
-    fonts-urw-base35 fonts-dejavu-core
+    # the Debian package: dependencies computed by dpkg-shlibdeps (which needs file), and its checks
+    dpkg-dev file lintian desktop-file-utils appstream
+    # the faces compiled into the editor
+    fonts-urw-base35 fonts-freefont-otf fonts-dejavu-core
 )
 
 if [ "${1:-}" = "fuzz" ]; then

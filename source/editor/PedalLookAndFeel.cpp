@@ -1,97 +1,6 @@
 #include "editor/PedalLookAndFeel.h"
 
 #include <cmath>
-#include <map>
-
-//==============================================================================
-namespace
-{
-bool isItalic (const juce::String& style)
-{
-    return style.containsIgnoreCase ("italic") || style.containsIgnoreCase ("oblique");
-}
-
-/** The first of `wanted` that is installed, else the typeface the framework uses for the
-    generic `placeholder` name (its default sans or serif). */
-juce::String installedFamily (std::initializer_list<const char*> wanted, const juce::String& placeholder)
-{
-    const auto installed = juce::Font::findAllTypefaceNames();
-
-    for (auto* name : wanted)
-        if (installed.contains (name))
-            return name;
-
-    // Name the default face explicitly so that style matching below sees its real styles.
-    if (auto typeface = juce::Font (placeholder, 10.0f, juce::Font::plain).getTypefacePtr())
-        if (typeface->getName().isNotEmpty() && installed.contains (typeface->getName()))
-            return typeface->getName();
-
-    return placeholder;
-}
-
-/** The style of `family` closest to `wanted`: the same name if the family has it, else one of
-    the same weight class and slant ("Medium" becomes "Regular" or "Book"), else the first. */
-juce::String matchingStyle (const juce::String& family, const juce::String& wanted)
-{
-    static std::map<std::pair<juce::String, juce::String>, juce::String> cache;
-
-    const auto key = std::make_pair (family, wanted);
-    if (auto found = cache.find (key); found != cache.end())
-        return found->second;
-
-    const auto styles = juce::Font::findAllTypefaceStyles (family);
-    auto style = wanted;
-
-    if (! styles.isEmpty() && ! styles.contains (wanted, true))
-    {
-        style = styles[0];
-        const bool bold = wanted.containsIgnoreCase ("bold");
-
-        for (const auto& candidate : styles)
-        {
-            if (candidate.containsIgnoreCase ("bold") == bold && isItalic (candidate) == isItalic (wanted)
-                && ! candidate.containsIgnoreCase ("condensed"))
-            {
-                style = candidate;
-                break;
-            }
-        }
-    }
-
-    cache.emplace (key, style);
-    return style;
-}
-} // namespace
-
-const juce::String& PedalFonts::sansFamily()
-{
-    static const auto family =
-        installedFamily ({ "Helvetica Neue", "Nimbus Sans" }, juce::Font::getDefaultSansSerifFontName());
-    return family;
-}
-
-const juce::String& PedalFonts::logoFamily()
-{
-    static const auto family = installedFamily ({ "Georgia", "C059" }, juce::Font::getDefaultSerifFontName());
-    return family;
-}
-
-juce::Font PedalFonts::sans (float height, const juce::String& style)
-{
-    return juce::Font (sansFamily(), matchingStyle (sansFamily(), style), height);
-}
-
-juce::Font PedalFonts::logo (float height)
-{
-    return juce::Font (logoFamily(), matchingStyle (logoFamily(), "Bold Italic"), height);
-}
-
-float PedalFonts::stringWidth (const juce::Font& font, const juce::String& text)
-{
-    juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
-    return glyphs.getBoundingBox (0, -1, true).getWidth();
-}
 
 //==============================================================================
 juce::ColourGradient PedalDraw::chromeGradient (juce::Rectangle<float> box)
@@ -102,6 +11,37 @@ juce::ColourGradient PedalDraw::chromeGradient (juce::Rectangle<float> box)
     gradient.addColour (0.55, juce::Colour (0xff8a8a8a));
     gradient.addColour (0.8, juce::Colour (0xffd6d6d6));
     return gradient;
+}
+
+void PedalDraw::badge (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const juce::Colour waveColours[] = { juce::Colour (0xffd8401f), juce::Colour (0xffe8c020),
+                                         juce::Colour (0xff4a8ad0) };
+    g.setColour (juce::Colour (0xffa9a9a6));
+    g.fillRect (area);
+    g.setColour (juce::Colour (0xff6e6e6c));
+    g.drawRect (area, 1.0f);
+
+    const auto waves = area.reduced (0.16f * area.getWidth(), 0.14f * area.getHeight());
+    const auto rowHeight = waves.getHeight() / 3.0f;
+    const auto gap = 0.18f * rowHeight;
+    const auto amplitude = rowHeight - 2.0f * gap;
+    const auto segment = waves.getWidth() / 4.0f;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto y0 = waves.getY() + (float) i * rowHeight + gap;
+        juce::Path wave;
+        wave.startNewSubPath (waves.getX(), y0 + amplitude);
+        for (int k = 0; k < 4; ++k)
+        {
+            const auto y = k % 2 == 0 ? y0 : y0 + amplitude;
+            wave.lineTo (waves.getX() + (float) k * segment, y);
+            wave.lineTo (waves.getX() + (float) (k + 1) * segment, y);
+        }
+        g.setColour (waveColours[i]);
+        g.strokePath (wave, juce::PathStrokeType (2.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::square));
+    }
 }
 
 void PedalDraw::screw (juce::Graphics& g, juce::Point<float> centre, float radius, float angle)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/PedalFonts.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <utility>
@@ -24,31 +26,16 @@ inline const juce::Colour echo { 0xff3fae5a };
 inline const juce::Colour reverb { 0xff3f86d8 };
 } // namespace ModuleColours
 
-/** The editor's typefaces. Every text is set in "Helvetica Neue" except the logo word, which is
-    set in "Georgia". Where a face is missing, a look-alike drawn on the same metrics is used if it
-    is installed (Nimbus Sans for the sans, C059 for the logo), else the system's default sans or
-    serif, so that text always has glyphs. */
-namespace PedalFonts
-{
-juce::Font sans (float height, const juce::String& style);
-
-/** The logo's serif bold italic. */
-juce::Font logo (float height);
-
-/** The families the two fonts above actually use on this machine. */
-const juce::String& sansFamily();
-const juce::String& logoFamily();
-
-/** Width of the laid-out text's bounds, whitespace and kerning included. */
-float stringWidth (const juce::Font& font, const juce::String& text);
-} // namespace PedalFonts
-
 /** Drawing helpers shared by the pedal and the deck. */
 namespace PedalDraw
 {
 /** Polished chrome across the bounding box of a shape: light at the top-left, dark at the
     bottom-right, with a bright band near the far corner. */
 juce::ColourGradient chromeGradient (juce::Rectangle<float> box);
+
+/** The maker's badge: a grey square with three square waves, red, yellow and blue. Its lines have
+    fixed widths, chosen for the header's 46-pixel badge; the program's icons scale the context. */
+void badge (juce::Graphics& g, juce::Rectangle<float> area);
 
 /** A chrome cross-head screw with its slot turned by `angle` radians. */
 void screw (juce::Graphics& g, juce::Point<float> centre, float radius, float angle);

@@ -36,9 +36,6 @@ constexpr float stripeGapAfter = 8.0f;  // gap after the module switch
 constexpr float stripeMinLength = 8.0f; // shorter stripes are left out
 constexpr float separatorInset = 22.0f;
 
-const juce::Colour badgeFill { 0xffa9a9a6 };
-const juce::Colour badgeOutline { 0xff6e6e6c };
-const juce::Colour badgeWaves[] = { juce::Colour (0xffd8401f), juce::Colour (0xffe8c020), juce::Colour (0xff4a8ad0) };
 } // namespace
 
 void SorvaneAudioProcessorEditor::paint (juce::Graphics& g)
@@ -84,35 +81,9 @@ void SorvaneAudioProcessorEditor::paint (juce::Graphics& g)
 
 void SorvaneAudioProcessorEditor::paintHeader (juce::Graphics& g)
 {
-    // Badge: a grey square with three square waves, red, yellow and blue.
     const auto m = juce::jmin (headerArea.getWidth(), headerArea.getHeight());
-    const juce::Rectangle<float> badge (headerArea.getX() + 2.0f, headerArea.getY() + 2.0f, m - 4.0f,
-                                        headerArea.getHeight() - 4.0f);
-    g.setColour (badgeFill);
-    g.fillRect (badge);
-    g.setColour (badgeOutline);
-    g.drawRect (badge, 1.0f);
-
-    const auto waves = badge.reduced (0.16f * badge.getWidth(), 0.14f * badge.getHeight());
-    const auto rowHeight = waves.getHeight() / 3.0f;
-    const auto gap = 0.18f * rowHeight;
-    const auto amplitude = rowHeight - 2.0f * gap;
-    const auto segment = waves.getWidth() / 4.0f;
-
-    for (int i = 0; i < 3; ++i)
-    {
-        const auto y0 = waves.getY() + (float) i * rowHeight + gap;
-        juce::Path wave;
-        wave.startNewSubPath (waves.getX(), y0 + amplitude);
-        for (int k = 0; k < 4; ++k)
-        {
-            const auto y = k % 2 == 0 ? y0 : y0 + amplitude;
-            wave.lineTo (waves.getX() + (float) k * segment, y);
-            wave.lineTo (waves.getX() + (float) (k + 1) * segment, y);
-        }
-        g.setColour (badgeWaves[i]);
-        g.strokePath (wave, juce::PathStrokeType (2.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::square));
-    }
+    PedalDraw::badge (g,
+                      { headerArea.getX() + 2.0f, headerArea.getY() + 2.0f, m - 4.0f, headerArea.getHeight() - 4.0f });
 
     // Logo, sized to its own width.
     auto rest = headerArea.withTrimmedLeft (m + 14.0f);

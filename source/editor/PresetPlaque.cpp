@@ -267,6 +267,13 @@ void PresetPlaque::menuItemChosen (int result)
     refresh();
 }
 
+juce::Component* PresetPlaque::dialogAnchor()
+{
+    // Centred on the plaque, which sits near the editor's left edge, a dialog would hang off the
+    // window; centred on the window, it stays inside it.
+    return getTopLevelComponent();
+}
+
 juce::String PresetPlaque::initialSaveName() const
 {
     return isCurrentUserPreset() ? manager.displayName() : juce::String();
@@ -274,7 +281,8 @@ juce::String PresetPlaque::initialSaveName() const
 
 void PresetPlaque::askToSave()
 {
-    auto* window = new juce::AlertWindow (saveTitle, "Name your preset:", juce::MessageBoxIconType::NoIcon, this);
+    auto* window =
+        new juce::AlertWindow (saveTitle, "Name your preset:", juce::MessageBoxIconType::NoIcon, dialogAnchor());
     window->addTextEditor ("name", initialSaveName());
     window->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -297,7 +305,8 @@ juce::String PresetPlaque::saveAs (const juce::String& typedName)
 {
     const auto failure = manager.saveUserPreset (typedName).getErrorMessage();
     if (failure.isNotEmpty())
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, saveTitle, failure, "OK", this);
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, saveTitle, failure, "OK",
+                                                dialogAnchor());
 
     refresh();
     return failure;
@@ -308,7 +317,7 @@ void PresetPlaque::confirmDelete()
     juce::Component::SafePointer<PresetPlaque> safeThis (this);
     juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Delete Preset",
                                         "Move \"" + manager.displayName() + "\" to the Trash?", "Delete", "Cancel",
-                                        this,
+                                        dialogAnchor(),
                                         juce::ModalCallbackFunction::create (
                                             [safeThis] (int result)
                                             {

@@ -85,6 +85,8 @@ public:
 private:
     void timerCallback() override;
     juce::Rectangle<float> textArea() const;
+    /** The component the dialogs are centred on. */
+    juce::Component* dialogAnchor();
 
     PresetManager& manager;
     Arrow prevArrow { true };

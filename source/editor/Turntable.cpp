@@ -39,46 +39,16 @@ float clampedFontHeight (float height)
     return juce::jlimit (0.1f, 10000.0f, height);
 }
 
-bool hasGlyph (const juce::Font& font, const juce::String& character)
+/** "33⅓ RPM" centred in `box`. The label's sans has no "⅓", so the line is set in the face that
+    has one, matched to the sans in size and spacing, and kept on the baseline the sans would give it. */
+void drawSpeedText (juce::Graphics& g, const juce::Font& sansFont, juce::Rectangle<float> box)
 {
-    juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText (font, character, 0.0f, 0.0f);
-    juce::Path outline;
-    glyphs.createPath (outline);
-    return ! outline.isEmpty();
-}
-
-/** "33⅓ RPM" centred in `box`. Where the typeface has no ⅓ glyph, the fraction is set from a
-    raised 1, a slash and a 3 in a smaller size of the same face, so the label never reads 33. */
-void drawSpeedText (juce::Graphics& g, const juce::Font& font, juce::Rectangle<float> box)
-{
-    const auto third = juce::String::fromUTF8 ("\xe2\x85\x93");
-    if (hasGlyph (font, third))
-    {
-        g.setFont (font);
-        g.drawText ("33" + third + " RPM", box, juce::Justification::centred, false);
-        return;
-    }
-
-    const auto h = font.getHeight();
-    const auto small = font.withHeight (0.6f * h);
-    juce::GlyphArrangement glyphs;
-    auto x = 0.0f;
-    const auto add = [&glyphs, &x] (const juce::Font& f, const juce::String& text, float raise)
-    {
-        glyphs.addLineOfText (f, text, x, -raise);
-        x += f.getStringWidthFloat (text);
-    };
-    add (font, "33", 0.0f);
-    add (small, "1", 0.38f * h);
-    add (small, "/", 0.16f * h);
-    add (small, "3", 0.0f);
-    add (font, " RPM", 0.0f);
-
-    // Centre the line: horizontally by its advance, vertically by the full font's ascent and descent.
-    glyphs.moveRangeOfGlyphs (0, -1, box.getCentreX() - 0.5f * x,
-                              box.getCentreY() + 0.5f * (font.getAscent() - font.getDescent()));
-    glyphs.draw (g);
+    const auto font = PedalFonts::withFractions (sansFont);
+    const auto baselineBelowCentre = [] (const juce::Font& f) { return f.getAscent() - 0.5f * f.getHeight(); };
+    g.setFont (font);
+    g.drawText (juce::String::fromUTF8 ("33\xe2\x85\x93 RPM"),
+                box.translated (0.0f, baselineBelowCentre (sansFont) - baselineBelowCentre (font)),
+                juce::Justification::centred, false);
 }
 } // namespace
 

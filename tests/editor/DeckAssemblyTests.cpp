@@ -160,6 +160,30 @@ TEST_F (DeckAssemblyTest, PitchFaderIsBoundToPitchAndReturnsToZero)
     EXPECT_EQ (gestures.ends ("ttPitch"), 2);
 }
 
+TEST_F (DeckAssemblyTest, ThePlaquesDialogsOpenInsideTheEditor)
+{
+    DeckTest::ignoreXErrorsAsHostsDo();
+    auto& e = open();
+    e.setTopLeftPosition (40, 60);
+    GuiTestTools::addToDesktop (e);
+    auto& plaque = deckWidget<PresetPlaque> (e);
+
+    const std::pair<const char*, std::function<void()>> dialogs[] = {
+        { "save", [&] { plaque.askToSave(); } },
+        { "failed save", [&] { plaque.saveAs ("   "); } },
+        { "delete", [&] { plaque.saveAs ("Mine"), plaque.confirmDelete(); } },
+    };
+    for (const auto& [name, show] : dialogs)
+    {
+        show();
+        std::unique_ptr<juce::Component> box (juce::Component::getCurrentlyModalComponent());
+        ASSERT_NE (dynamic_cast<juce::AlertWindow*> (box.get()), nullptr) << name;
+        EXPECT_TRUE (e.getScreenBounds().contains (box->getScreenBounds()))
+            << name << ": " << box->getScreenBounds().toString() << " outside " << e.getScreenBounds().toString();
+    }
+    PresetManager::userFolder().deleteRecursively();
+}
+
 TEST_F (DeckAssemblyTest, SnapshotsOfTheWholeEditor)
 {
     {

@@ -765,7 +765,7 @@ TEST_F (EditorTest, OpeningAndClosingRepeatedlyLeavesNothingBehind)
 }
 
 //==============================================================================
-TEST_F (EditorTest, TextsFitTheirBoxesInTheFontsThisMachineUses)
+TEST_F (EditorTest, TextsFitTheirBoxes)
 {
     auto& e = open();
     const auto captionFont = [] (float height)

@@ -154,10 +154,16 @@ inline juce::Image render (juce::Component& component)
     return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
 }
 
-/** Writes an image as PNG into the build's snapshot folder; returns the file. */
+/** Where snapshots go: the build's snapshot folder, or the one named by AMBREL_SNAPSHOT_DIR. */
+inline juce::File snapshotFolder()
+{
+    return juce::File (juce::SystemStats::getEnvironmentVariable ("AMBREL_SNAPSHOT_DIR", AMBREL_SNAPSHOT_DIR));
+}
+
+/** Writes an image as PNG into the snapshot folder; returns the file. */
 inline juce::File writeSnapshot (const juce::Image& image, const juce::String& name)
 {
-    const juce::File folder (AMBREL_SNAPSHOT_DIR);
+    const auto folder = snapshotFolder();
     folder.createDirectory();
     auto file = folder.getChildFile (name + ".png");
     file.deleteFile();

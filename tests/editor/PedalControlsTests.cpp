@@ -409,34 +409,43 @@ TEST (PedalLook, PlateTextureIsBrushedAndTheSameOnEveryRun)
     EXPECT_GT (darker, 500);
 }
 
-TEST (PedalLook, FontsAlwaysHaveGlyphs)
+TEST (PedalLook, TextsAreSetInTheFacesThePluginCarries)
 {
-    // Where the named faces are missing a look-alike or the default face stands in: the text
-    // must still have outlines and width.
-    const juce::Font fonts[] = { PedalFonts::sans (12.0f, "Bold"), PedalFonts::sans (15.5f, "Medium"),
-                                 PedalFonts::logo (38.0f) };
-    for (const auto& font : fonts)
+    const auto outline = [] (const juce::Font& font, const juce::String& text)
     {
         juce::GlyphArrangement glyphs;
-        glyphs.addLineOfText (font, "ambrel SOUND", 0.0f, 0.0f);
-        juce::Path outlines;
-        glyphs.createPath (outlines);
-        EXPECT_FALSE (outlines.isEmpty()) << font.getTypefaceName();
-        EXPECT_GT (PedalFonts::stringWidth (font, "ambrel"), 0.5f * font.getHeight());
+        glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+        juce::Path path;
+        glyphs.createPath (path);
+        return path;
+    };
+
+    // Whatever the machine has installed.
+    const auto bold = PedalFonts::sans (12.0f, "Bold");
+    const struct
+    {
+        juce::Font font;
+        const char *family, *style;
+    } fonts[] = {
+        { bold, "Nimbus Sans", "Bold" },
+        { PedalFonts::sans (15.5f, "Medium"), "Nimbus Sans", "Regular" },
+        { PedalFonts::logo (38.0f), "C059", "Bold Italic" },
+        { PedalFonts::withFractions (bold), "FreeSans", "Bold" },
+    };
+    for (const auto& f : fonts)
+    {
+        EXPECT_EQ (f.font.getTypefaceName(), f.family);
+        EXPECT_EQ (f.font.getTypefacePtr()->getStyle(), f.style) << f.family;
+        EXPECT_FALSE (outline (f.font, "ambrel SOUND").isEmpty()) << f.family;
     }
 
-    const auto installed = juce::Font::findAllTypefaceNames();
-    const auto expectedSans = installed.contains ("Helvetica Neue") ? "Helvetica Neue"
-                              : installed.contains ("Nimbus Sans")  ? "Nimbus Sans"
-                                                                    : nullptr;
-    if (expectedSans != nullptr)
-    {
-        EXPECT_EQ (PedalFonts::sansFamily(), expectedSans);
-    }
-    if (! installed.contains ("Georgia") && installed.contains ("C059"))
-    {
-        EXPECT_EQ (PedalFonts::logoFamily(), "C059");
-    }
+    // The record label's face has the third, and sets figures and letters as the sans would.
+    const auto sans = PedalFonts::sans (20.0f, "Bold").withExtraKerningFactor (0.12f);
+    const auto fractions = PedalFonts::withFractions (sans);
+    EXPECT_FALSE (outline (fractions, juce::String::fromUTF8 ("\xe2\x85\x93")).isEmpty());
+    EXPECT_NEAR (outline (fractions, "1").getBounds().getHeight(), outline (sans, "1").getBounds().getHeight(), 0.05f);
+    const auto width = PedalFonts::stringWidth (sans, "33 RPM");
+    EXPECT_NEAR (PedalFonts::stringWidth (fractions, "33 RPM"), width, 0.02f * width);
 }
 
 TEST (PedalLook, GradientTextRunsFromTopToBottomColour)
