@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace SafeXml
 {
@@ -22,12 +23,23 @@ juce::String withValidUtf8 (const juce::String& text)
         && juce::CharPointer_UTF8::isValidString (bytes, static_cast<int> (length)))
         return text;
 
-    // Text that is not UTF-8 is most likely Latin-1 from an old editor: one character per byte.
-    juce::String latin1;
-    latin1.preallocateBytes (2 * length);
-    for (auto* byte = bytes; *byte != 0; ++byte)
-        latin1 += juce::String::charToString (static_cast<juce::juce_wchar> (static_cast<juce::uint8> (*byte)));
-    return latin1;
+    // Text that is not UTF-8 is most likely Latin-1 from an old editor: one character per byte, each
+    // re-encoded as UTF-8 into one buffer (a String appended to byte by byte allocates per byte).
+    std::string utf8;
+    utf8.reserve (2 * length);
+    for (auto* byte = reinterpret_cast<const unsigned char*> (bytes); *byte != 0; ++byte)
+    {
+        if (*byte < 0x80)
+        {
+            utf8 += static_cast<char> (*byte);
+        }
+        else
+        {
+            utf8 += static_cast<char> (0xc0 | (*byte >> 6));
+            utf8 += static_cast<char> (0x80 | (*byte & 0x3f));
+        }
+    }
+    return juce::String::fromUTF8 (utf8.data(), static_cast<int> (utf8.size()));
 }
 } // namespace
 
