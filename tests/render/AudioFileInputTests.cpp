@@ -159,7 +159,7 @@ TEST (AudioFileInput, RefusesWhatItCannotTrust)
     }
 }
 
-// Inputs on which the audio fuzzer found a reader hanging, kept as they were found: the renderer
+// Inputs on which a framework reader hung, kept as they were found: the renderer
 // refuses each with the usual error, or renders it, and a reader that is read block by block up
 // to the length it reports stays at the length it first reported.
 TEST (AudioFileInput, InputsThatOnceHungAReaderAreRefusedOrBounded)
@@ -172,6 +172,9 @@ TEST (AudioFileInput, InputsThatOnceHungAReaderAreRefusedOrBounded)
     } cases[] = {
         // A marker chunk of no bytes counting 25185 markers: the AIFF reader parsed them all.
         { "aiff-marker-count-past-its-chunk.aiff", "a part of it runs past its end", 0 },
+        // A list chunk that runs past the end of the file: the WAV reader went round for ever at
+        // the end of the stream. (Written by hand after reading the reader, not found by fuzzing.)
+        { "wav-list-chunk-past-its-end.wav", "a part of it runs past its end", 0 },
         // A FLAC stream that meets another stream header while decoding: the FLAC reader took the
         // new length, and reading up to it went on and on.
         { "flac-new-header-while-decoding.flac", nullptr, 82 },
