@@ -109,7 +109,7 @@ fuzz() {
     local executed rate found per_cpu
     executed="$(final_stat number_of_executed_units "$log")"
     rate="$(final_stat average_exec_per_sec "$log")"
-    per_cpu="$(awk -v n="${executed:-0}" -v cpu="$cpu" 'BEGIN { split(cpu, t, " "); s = t[1] + t[2]; printf "%d", s > 0 ? n / s : 0 }')"
+    per_cpu="$(awk -v n="${executed:-0}" -v cpu="$cpu" 'BEGIN { split(cpu, t, " "); s = t[1] + t[2]; printf "%d", (s > 0 ? n / s : 0) }')"
     found="$(find "$findings" -type f | wc -l)"
     echo "inputs: ${executed:-?}  inputs/s: ${rate:-?} (${per_cpu} per processor second)  start: $(coverage_at INITED "$log")  end: $(coverage_at DONE "$log")  findings: $found"
     grep -E "^(==[0-9]+==ERROR|SUMMARY|.*runtime error)" "$log" | head -n 5 || true

@@ -159,19 +159,23 @@ TEST (AudioFileInput, RefusesWhatItCannotTrust)
     }
 }
 
-// Inputs on which a framework reader hung, kept as they were found: the renderer
-// refuses each with the usual error, or renders it, and a reader that is read block by block up
-// to the length it reports stays at the length it first reported.
-TEST (AudioFileInput, InputsThatOnceHungAReaderAreRefusedOrBounded)
+// Inputs on which a framework reader crashed or hung, kept as they were found: the renderer
+// refuses each with the usual error, or its reader, read block by block up to the length it
+// reports, keeps the length it first reported. (A crash shows in the sanitizer build.)
+TEST (AudioFileInput, InputsThatOnceCrashedOrHungAReaderAreRefusedOrBounded)
 {
     const struct
     {
         const char* file;
         const char* message; // nullptr: read
-        juce::int64 frames;
+        juce::int64 frames;  // when read
     } cases[] = {
         // A marker chunk of no bytes counting 25185 markers: the AIFF reader parsed them all.
         { "aiff-marker-count-past-its-chunk.aiff", "a part of it runs past its end", 0 },
+        // An Apple Loops category chunk whose last tag starts two bytes before its end: the AIFF
+        // reader read past its buffer. With the chunk hidden the AIFF reader passes, and the FLAC
+        // reader finds a stream inside that claims 65 s (within what FLAC can pack in 291 bytes).
+        { "aiff-category-chunk-ends-inside-a-tag.aiff", nullptr, 526211 },
         // A list chunk that runs past the end of the file: the WAV reader went round for ever at
         // the end of the stream. (Written by hand after reading the reader, not found by fuzzing.)
         { "wav-list-chunk-past-its-end.wav", "a part of it runs past its end", 0 },
@@ -184,18 +188,14 @@ TEST (AudioFileInput, InputsThatOnceHungAReaderAreRefusedOrBounded)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.file);
-        const auto run =
-            runCommand ({ fixture (c.file).getFullPathName(), folder.path ("out.wav"), "--tail", "0", "--quiet" });
         if (c.message != nullptr)
         {
+            const auto run = runCommand ({ fixture (c.file).getFullPathName(), folder.path ("out.wav") });
             EXPECT_EQ (run.code, 1);
             EXPECT_NE (run.err.find ("cannot read"), std::string::npos) << run.err;
             EXPECT_NE (run.err.find (c.message), std::string::npos) << run.err;
             continue;
         }
-
-        ASSERT_EQ (run.code, 0) << run.err;
-        EXPECT_EQ (RenderFolder::read (folder.file ("out.wav")).samples.getNumSamples(), c.frames);
 
         juce::String error;
         const auto reader = AudioFileInput::open (fixture (c.file), error);

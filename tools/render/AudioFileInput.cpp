@@ -1,6 +1,8 @@
 #include "AudioFileInput.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace AudioFileInput
 {
@@ -11,37 +13,36 @@ juce::String quoted (const juce::String& text)
     return "\"" + text + "\"";
 }
 
-/** Whether the chunks of a RIFF (WAV) or IFF (AIFF) file, walked as the framework's readers walk
-    them, all lie inside the file. Those readers trust a chunk's length and its counts: a list chunk
-    that runs past the end sends the WAV reader round one position for ever, and a marker chunk of
-    a few bytes makes the AIFF reader read 65535 markers (and a file of such chunks, billions). So a
-    chunk must end inside the file, and the AIFF marker and comment chunks must have room for the
-    8 bytes each entry takes at the least. Streams of other formats pass. */
-bool chunksFitInFile (juce::InputStream& stream)
+/** Where the chunks of a RIFF (WAV) or IFF (AIFF) file are, found by walking them as the
+    framework's readers walk them. */
+struct ChunkWalk
 {
-    const auto size = stream.getTotalLength();
-    char magic[4] = {};
-    stream.setPosition (0);
-    stream.read (magic, 4);
+    bool insideFile = true;            ///< every chunk ends inside the file
+    std::vector<juce::int64> notAudio; ///< positions of the IDs of the chunks the audio does not need
+};
 
-    const auto is = [&magic] (const char* id) { return std::memcmp (magic, id, 4) == 0; };
+ChunkWalk walkChunks (juce::InputStream& stream)
+{
+    ChunkWalk walk;
+    const auto size = stream.getTotalLength();
+    char id[4] = {};
+    stream.setPosition (0);
+    stream.read (id, 4);
+
+    const auto is = [&id] (const char* name) { return std::memcmp (id, name, 4) == 0; };
     const bool rf64 = is ("RF64");
     const bool riff = rf64 || is ("RIFF");
     if (! riff && ! is ("FORM"))
-        return true;
-
-    const auto readLength = [&stream, riff]
-    { return static_cast<juce::uint32> (riff ? stream.readInt() : stream.readIntBigEndian()); };
+        return walk;
 
     constexpr juce::int64 headerBytes = 8;
-    constexpr juce::int64 smallestAiffEntryBytes = 8;
     juce::int64 rf64DataLength = 0;
 
     for (juce::int64 position = 12; position + headerBytes <= size;)
     {
         stream.setPosition (position);
-        stream.read (magic, 4);
-        const auto length = readLength();
+        stream.read (id, 4);
+        const auto length = static_cast<juce::uint32> (riff ? stream.readInt() : stream.readIntBigEndian());
         const auto start = position + headerBytes;
         auto end = start + static_cast<juce::int64> (length);
 
@@ -55,22 +56,64 @@ bool chunksFitInFile (juce::InputStream& stream)
             end = start + rf64DataLength;
 
         if (end > size)
-            return false;
-
-        if (! riff && (is ("MARK") || is ("COMT")))
         {
-            stream.setPosition (start);
-            const auto entries = static_cast<juce::uint16> (stream.readShortBigEndian());
-            if (2 + entries * smallestAiffEntryBytes > end - start)
-                return false;
+            walk.insideFile = false;
+            return walk;
         }
+
+        const bool audio =
+            riff ? (is ("fmt ") || is ("data") || is ("ds64")) : (is ("COMM") || is ("SSND") || is ("FVER"));
+        if (! audio)
+            walk.notAudio.push_back (position);
 
         // WAV pads a chunk of odd length; AIFF pads to the next even position in the file.
         position = riff ? end + (end - start) % 2 : end + end % 2;
     }
 
-    return true;
+    return walk;
 }
+
+/** The bytes of a WAV or AIFF file with every chunk the audio does not need renamed "JUNK", which
+    the framework's readers skip. Their parsers of markers, loops, cue lists and broadcast or loop
+    library metadata trust the counts and lengths inside those chunks (one reads past the end of an
+    Apple Loops category chunk, another reads 65535 markers out of a chunk of a few bytes), and the
+    renderer uses none of it. */
+class AudioChunksOnly final : public juce::InputStream
+{
+public:
+    AudioChunksOnly (std::unique_ptr<juce::InputStream> file, std::vector<juce::int64> idsToHide)
+        : source (std::move (file)), hidden (std::move (idsToHide))
+    {
+    }
+
+    juce::int64 getTotalLength() override { return source->getTotalLength(); }
+    bool isExhausted() override { return source->isExhausted(); }
+    juce::int64 getPosition() override { return source->getPosition(); }
+    bool setPosition (juce::int64 position) override { return source->setPosition (position); }
+
+    int read (void* destBuffer, int maxBytesToRead) override
+    {
+        const auto start = source->getPosition();
+        const auto count = source->read (destBuffer, maxBytesToRead);
+        auto* bytes = static_cast<char*> (destBuffer);
+
+        // The IDs that overlap the bytes read, from the first that ends after their start.
+        for (auto id = std::upper_bound (hidden.begin(), hidden.end(), start - idBytes);
+             id != hidden.end() && *id < start + count; ++id)
+            for (int i = 0; i < idBytes; ++i)
+                if (const auto at = *id + i - start; at >= 0 && at < count)
+                    bytes[at] = junk[i];
+
+        return count;
+    }
+
+private:
+    static constexpr int idBytes = 4;
+    static constexpr const char* junk = "JUNK";
+
+    std::unique_ptr<juce::InputStream> source;
+    std::vector<juce::int64> hidden; ///< ascending
+};
 
 /** A reader that goes on reporting what was checked and never asks its source for audio beyond the
     checked length. The framework's FLAC reader takes a new length, rate and channel count from any
@@ -103,11 +146,19 @@ private:
     std::unique_ptr<juce::AudioFormatReader> source;
 };
 
-/** No format packs more sample frames into a byte of its file than this: FLAC and Vorbis code a
-    block of silence in a few bytes, which with their framing stays far below it, and uncompressed
-    audio needs a byte or more for every frame. A reader that reports more believed a damaged header,
-    and reading would go on long past the data. */
-constexpr juce::int64 mostFramesPerByte = 8192;
+/** The most sample frames a file of `bytes` bytes can hold. Uncompressed audio takes its frame size
+    for every frame (an AIFF reader that found no sound data reports the length its header claims).
+    FLAC and Vorbis code a block of silence in a few bytes, which with their framing stays far
+    below 8192 frames a byte. A reader that reports more believed a damaged header, and reading would
+    go on long past the data. */
+juce::int64 mostFramesIn (const juce::AudioFormatReader& reader, juce::int64 bytes)
+{
+    constexpr juce::int64 compressedFramesPerByte = 8192;
+    const auto format = reader.getFormatName();
+    if (format == juce::WavAudioFormat().getFormatName() || format == juce::AiffAudioFormat().getFormatName())
+        return bytes / juce::jmax (1u, reader.numChannels * reader.bitsPerSample / 8);
+    return bytes * compressedFramesPerByte;
+}
 
 /** Why the renderer cannot use what `reader` reports about the file `name`, or an empty string. */
 juce::String checkReport (const juce::AudioFormatReader& reader, const juce::String& name, juce::int64 streamBytes)
@@ -120,7 +171,7 @@ juce::String checkReport (const juce::AudioFormatReader& reader, const juce::Str
     if (! (reader.sampleRate >= lowestSampleRate && reader.sampleRate <= highestSampleRate))
         return "cannot read " + name + ": its sample rate of " + juce::String (reader.sampleRate) + " Hz is outside "
                + juce::String (lowestSampleRate) + " to " + juce::String (highestSampleRate) + " Hz";
-    if (reader.lengthInSamples > streamBytes * mostFramesPerByte)
+    if (reader.lengthInSamples > mostFramesIn (reader, streamBytes))
         return "cannot read " + name + ": it declares more audio than the file holds";
     return {};
 }
@@ -152,13 +203,17 @@ std::unique_ptr<juce::AudioFormatReader> open (std::unique_ptr<juce::InputStream
         return nullptr;
     }
 
-    if (! chunksFitInFile (*stream))
+    auto chunks = walkChunks (*stream);
+    if (! chunks.insideFile)
     {
         error = "cannot read " + name + ": it is damaged (a part of it runs past its end)";
         return nullptr;
     }
 
     stream->setPosition (0);
+    if (! chunks.notAudio.empty())
+        stream = std::make_unique<AudioChunksOnly> (std::move (stream), std::move (chunks.notAudio));
+
     const auto streamBytes = stream->getTotalLength();
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
