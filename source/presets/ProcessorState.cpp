@@ -69,8 +69,8 @@ juce::ValueTree StateFormat::read (const void* data, int sizeInBytes, const juce
         return {};
 
     // Keep the tree's own type even when the state spelled it in another case.
-    juce::ValueTree restored (treeType);
-    restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
+    xml->setTagName (treeType.toString());
+    auto restored = juce::ValueTree::fromXml (*xml);
     keepCurrentValuesWhereUnlisted (restored, current);
     return restored;
 }
