@@ -135,6 +135,8 @@ TEST (AudioFileInput, RefusesWhatItCannotTrust)
         { "hours declared, a moment there", wavBytes (2, 48000, 16, 1u << 28, 100), "a part of it runs past its end" },
         { "a FLAC header that claims a day", flacClaiming (0xffffffff), "declares more audio than the file holds" },
         { "a FLAC header that tells the truth", flacClaiming (256), nullptr },
+        { "samples of a size the WAV reader does not unpack", wavBytes (1, 48000, 12, 100, 100),
+          "its 12-bit samples cannot be read" },
         { "three channels", wavBytes (3, 48000, 16, 100, 100), "has 3 channels; only mono and stereo" },
         { "not audio", juce::MemoryBlock ("RIFF....WAVEjunk", 16), "not a WAV, AIFF, FLAC or Ogg Vorbis file" },
     };
@@ -176,6 +178,8 @@ TEST (AudioFileInput, InputsThatOnceCrashedOrHungAReaderAreRefusedOrBounded)
         // reader read past its buffer. With the chunk hidden the AIFF reader passes, and the FLAC
         // reader finds a stream inside that claims 65 s (within what FLAC can pack in 291 bytes).
         { "aiff-category-chunk-ends-inside-a-tag.aiff", nullptr, 526211 },
+        // Mono seven-bit samples, a frame of no whole byte: the AIFF reader divided by zero.
+        { "aiff-seven-bit-samples.aiff", "its 7-bit samples cannot be read", 0 },
         // A list chunk that runs past the end of the file: the WAV reader went round for ever at
         // the end of the stream. (Written by hand after reading the reader, not found by fuzzing.)
         { "wav-list-chunk-past-its-end.wav", "a part of it runs past its end", 0 },

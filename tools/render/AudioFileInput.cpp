@@ -146,6 +146,12 @@ private:
     std::unique_ptr<juce::AudioFormatReader> source;
 };
 
+bool isUncompressed (const juce::AudioFormatReader& reader)
+{
+    const auto format = reader.getFormatName();
+    return format == juce::WavAudioFormat().getFormatName() || format == juce::AiffAudioFormat().getFormatName();
+}
+
 /** The most sample frames a file of `bytes` bytes can hold. Uncompressed audio takes its frame size
     for every frame (an AIFF reader that found no sound data reports the length its header claims).
     FLAC and Vorbis code a block of silence in a few bytes, which with their framing stays far
@@ -154,9 +160,8 @@ private:
 juce::int64 mostFramesIn (const juce::AudioFormatReader& reader, juce::int64 bytes)
 {
     constexpr juce::int64 compressedFramesPerByte = 8192;
-    const auto format = reader.getFormatName();
-    if (format == juce::WavAudioFormat().getFormatName() || format == juce::AiffAudioFormat().getFormatName())
-        return bytes / juce::jmax (1u, reader.numChannels * reader.bitsPerSample / 8);
+    if (isUncompressed (reader))
+        return bytes / (reader.numChannels * reader.bitsPerSample / 8);
     return bytes * compressedFramesPerByte;
 }
 
@@ -171,6 +176,12 @@ juce::String checkReport (const juce::AudioFormatReader& reader, const juce::Str
     if (! (reader.sampleRate >= lowestSampleRate && reader.sampleRate <= highestSampleRate))
         return "cannot read " + name + ": its sample rate of " + juce::String (reader.sampleRate) + " Hz is outside "
                + juce::String (lowestSampleRate) + " to " + juce::String (highestSampleRate) + " Hz";
+    // The WAV and AIFF readers unpack 8, 16, 24 and 32-bit samples only; the AIFF reader takes any
+    // other size from its header and divides by a frame of no bytes when it is below 8 bits.
+    if (const auto bits = reader.bitsPerSample;
+        isUncompressed (reader) && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return "cannot read " + name + ": its " + juce::String (reader.bitsPerSample)
+               + "-bit samples cannot be read (8, 16, 24 and 32-bit can)";
     if (reader.lengthInSamples > mostFramesIn (reader, streamBytes))
         return "cannot read " + name + ": it declares more audio than the file holds";
     return {};
