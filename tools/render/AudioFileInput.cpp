@@ -14,7 +14,9 @@ juce::String quoted (const juce::String& text)
 }
 
 /** Where the chunks of a RIFF (WAV) or IFF (AIFF) file are, found by walking them as the
-    framework's readers walk them. */
+    framework's readers walk them. A file with a chunk that runs past its end is refused as damaged:
+    the readers would read on past the end (the WAV reader, in such a list chunk, for ever), and
+    only with every chunk inside the file does the file's size bound the length it may claim. */
 struct ChunkWalk
 {
     bool insideFile = true;            ///< every chunk ends inside the file
