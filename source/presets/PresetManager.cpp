@@ -125,7 +125,9 @@ bool PresetManager::readPresetValues (const juce::File& file, std::map<juce::Str
 
 bool PresetManager::readPresetValues (const void* data, size_t size, std::map<juce::String, float>& values)
 {
-    if (size > static_cast<size_t> (maxPresetFileBytes))
+    // A document element takes four bytes at the least ("<a/>"). Fewer are refused unread, which
+    // also keeps the framework's text decoding from reading past a lone byte order mark.
+    if (size < 4 || size > static_cast<size_t> (maxPresetFileBytes))
         return false;
 
     // Parsed from text, not from a file: a document parsed from a file may pull in other files

@@ -76,6 +76,18 @@ bool isSafeToParse (const juce::String& text)
         if (c == 0)
             return true;
 
+        // The parser steps past the end of a text that ends inside a hexadecimal character
+        // reference ("&#x" and its digits), so such a text is refused; it cannot be whole anyway.
+        if (c == '&' && (startsWith ("#x") || startsWith ("#X")))
+        {
+            p += 2;
+            while (juce::CharacterFunctions::getHexDigitValue (*p) >= 0)
+                p.getAndAdvance();
+            if (*p == 0)
+                return false;
+            continue;
+        }
+
         // Only the declaration at the very start may be a processing instruction; one anywhere
         // else is refused, even inside quotes, so the scan never has to agree with the parser on
         // where an attribute ends.

@@ -54,6 +54,9 @@ TEST (SafeXml, RefusesOnlyWhatTheParserCannotSurvive)
         { "self-closing marks in quotes do not hide nesting",
           juce::String::repeatedString ("<a b=\"/>\">", SafeXml::maxDepth + 1), false },
         { "second declaration", "<?xml version=\"1.0\"?><?xml version=\"1.0\"?><P/>", false },
+        { "character references, whole and one cut off by the end", "<P a=\"&#x41;&#65;\">&#x42;</P>&#9", true },
+        { "text ending inside a hexadecimal character reference", "<E >&#x", false },
+        { "text ending after the digits of one", "<P a=\"&#x4f", false },
         { "nested one level too deep", nested (SafeXml::maxDepth + 1), false },
         { "nested without closing", juce::String::repeatedString ("<a>", 100000), false },
     };

@@ -162,7 +162,7 @@ TEST (AudioFileInput, RefusesWhatItCannotTrust)
 }
 
 // Inputs on which a framework reader crashed or hung, kept as they were found: the renderer
-// refuses each with the usual error, or its reader, read block by block up to the length it
+// refuses each with exit code 1 and a clear message, or its reader, read block by block up to the length it
 // reports, keeps the length it first reported. (A crash shows in the sanitizer build.)
 TEST (AudioFileInput, InputsThatOnceCrashedOrHungAReaderAreRefusedOrBounded)
 {
@@ -180,6 +180,9 @@ TEST (AudioFileInput, InputsThatOnceCrashedOrHungAReaderAreRefusedOrBounded)
         { "aiff-category-chunk-ends-inside-a-tag.aiff", nullptr, 526211 },
         // Mono seven-bit samples, a frame of no whole byte: the AIFF reader divided by zero.
         { "aiff-seven-bit-samples.aiff", "its 7-bit samples cannot be read", 0 },
+        // A second format chunk, extensible, of 28526 channels: the WAV reader laid out a speaker
+        // for each, of types past the end of their enumeration.
+        { "wav-extensible-format-of-28526-channels.wav", "has 28526 channels; only mono and stereo", 0 },
         // A list chunk that runs past the end of the file: the WAV reader went round for ever at
         // the end of the stream. (Written by hand after reading the reader, not found by fuzzing.)
         { "wav-list-chunk-past-its-end.wav", "a part of it runs past its end", 0 },
@@ -196,7 +199,6 @@ TEST (AudioFileInput, InputsThatOnceCrashedOrHungAReaderAreRefusedOrBounded)
         {
             const auto run = runCommand ({ fixture (c.file).getFullPathName(), folder.path ("out.wav") });
             EXPECT_EQ (run.code, 1);
-            EXPECT_NE (run.err.find ("cannot read"), std::string::npos) << run.err;
             EXPECT_NE (run.err.find (c.message), std::string::npos) << run.err;
             continue;
         }

@@ -21,6 +21,11 @@ struct ChunkWalk
 {
     bool insideFile = true;            ///< every chunk ends inside the file
     std::vector<juce::int64> notAudio; ///< positions of the IDs of the chunks the audio does not need
+
+    /** The most channels a WAV format chunk declares. The WAV reader lays out a speaker for each
+        before anything can be checked, with speaker types past the end of their enumeration
+        when there are hundreds. */
+    unsigned int wavChannels = 0;
 };
 
 ChunkWalk walkChunks (juce::InputStream& stream)
@@ -56,6 +61,12 @@ ChunkWalk walkChunks (juce::InputStream& stream)
         }
         if (rf64 && is ("data") && rf64DataLength > 0)
             end = start + rf64DataLength;
+
+        if (riff && is ("fmt ") && length >= 4)
+        {
+            stream.setPosition (start + 2);
+            walk.wavChannels = juce::jmax (walk.wavChannels, static_cast<unsigned int> (stream.readShort() & 0xffff));
+        }
 
         if (end > size)
         {
@@ -167,12 +178,16 @@ juce::int64 mostFramesIn (const juce::AudioFormatReader& reader, juce::int64 byt
     return bytes * compressedFramesPerByte;
 }
 
+juce::String tooManyChannels (const juce::String& name, unsigned int channels)
+{
+    return name + " has " + juce::String (channels) + " channels; only mono and stereo files can be processed";
+}
+
 /** Why the renderer cannot use what `reader` reports about the file `name`, or an empty string. */
 juce::String checkReport (const juce::AudioFormatReader& reader, const juce::String& name, juce::int64 streamBytes)
 {
     if (reader.numChannels > 2)
-        return name + " has " + juce::String (reader.numChannels)
-               + " channels; only mono and stereo files can be processed";
+        return tooManyChannels (name, reader.numChannels);
     if (reader.numChannels < 1 || reader.lengthInSamples < 0)
         return "cannot read " + name + ": the file declares no usable audio";
     if (! (reader.sampleRate >= lowestSampleRate && reader.sampleRate <= highestSampleRate))
@@ -220,6 +235,12 @@ std::unique_ptr<juce::AudioFormatReader> open (std::unique_ptr<juce::InputStream
     if (! chunks.insideFile)
     {
         error = "cannot read " + name + ": it is damaged (a part of it runs past its end)";
+        return nullptr;
+    }
+
+    if (chunks.wavChannels > 2)
+    {
+        error = tooManyChannels (name, chunks.wavChannels);
         return nullptr;
     }
 
