@@ -141,10 +141,8 @@ bool PresetManager::readPresetValues (const void* data, size_t size, std::map<ju
         if (! child->getTagName().equalsIgnoreCase (PresetXml::paramTag))
             continue;
 
-        // A value that is not a number reads as 0, never as NaN.
-        auto value = child->getDoubleAttribute (PresetXml::value, 0.0);
-        if (std::isnan (value))
-            value = 0.0;
+        // A value that is not a number, or cannot be read safely, reads as 0, never as NaN.
+        const auto value = SafeXml::readNumber (child->getStringAttribute (PresetXml::value)).value_or (0.0);
 
         values[child->getStringAttribute (PresetXml::id)] = static_cast<float> (value);
     }

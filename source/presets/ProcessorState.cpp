@@ -24,7 +24,7 @@ const juce::Identifier valueAttribute { "value" };
 
 /** Readies a restored tree for installing. A parameter the state does not list keeps the value it
     has now (the framework would give it its default), and so does one whose listed value is not a
-    number, which would otherwise reach the audio path as NaN. */
+    number, which would otherwise reach the audio path as NaN, or cannot be read safely. */
 void keepCurrentValuesWhereUnlisted (juce::ValueTree& restored, const StateFormat::ParameterValues& current)
 {
     for (const auto& [id, value] : current)
@@ -37,7 +37,7 @@ void keepCurrentValuesWhereUnlisted (juce::ValueTree& restored, const StateForma
                 continue;
 
             listed = true;
-            if (child.hasProperty (valueAttribute) && std::isnan (static_cast<float> (child[valueAttribute])))
+            if (child.hasProperty (valueAttribute) && ! SafeXml::readNumber (child[valueAttribute].toString()))
                 child.setProperty (valueAttribute, value, nullptr);
         }
 

@@ -1,5 +1,6 @@
 #include "presets/SafeXml.h"
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -158,6 +159,31 @@ bool isSafeToParse (const juce::String& text)
                 return false;
         }
     }
+}
+
+std::optional<double> readNumber (const juce::String& text)
+{
+    // The framework sums exponent digits after leading zeros into an int: ten of them overflow it.
+    constexpr int longestExponent = 9;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (c != 'e' && c != 'E')
+            continue;
+
+        if (*p == '+' || *p == '-')
+            ++p;
+        while (*p == '0')
+            ++p;
+        for (int digits = 0; p.isDigit(); ++p)
+            if (++digits > longestExponent)
+                return std::nullopt;
+    }
+
+    const auto value = text.getDoubleValue();
+    if (std::isnan (value))
+        return std::nullopt;
+    return value;
 }
 
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text, juce::String* error)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <optional>
 
 /** Parsing for XML that comes from outside — host state blocks and user preset files.
 
@@ -25,6 +26,11 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text, juce::String*
 /** The XML inside a state block written by AudioProcessor::copyXmlToBinary (magic number, length,
     text), unwrapped as AudioProcessor::getXmlFromBinary does, then parsed with parse(). */
 std::unique_ptr<juce::XmlElement> fromBinary (const void* data, int sizeInBytes);
+
+/** The number in an attribute's text as the framework reads it, or nothing when it reads as NaN or
+    when its exponent has more digits than the framework's reader can sum without overflowing an
+    int. Every parameter value of a state or preset file is read through this. */
+std::optional<double> readNumber (const juce::String& text);
 
 /** True when the text holds no processing instruction after a leading declaration, does not end
     inside a hexadecimal character reference and nests no deeper than maxDepth. */
