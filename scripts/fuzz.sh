@@ -73,9 +73,10 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebI
     -DAMBREL_BUILD_PLUGINS=OFF -DAMBREL_BUILD_TESTS=OFF -DAMBREL_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
 
-# "cov: 123 ft: 456" from the libFuzzer status line with this tag (INITED or DONE).
+# "cov: 123 ft: 456" from the libFuzzer status line with this tag (INITED), or from the last status
+# line of all (the end, also of a run that stopped at a finding or was interrupted).
 coverage_at() {
-    grep -E "^#[0-9]+[[:space:]]+$1 " "$2" | tail -n 1 | grep -oE "cov: [0-9]+ ft: [0-9]+" || echo "cov: ? ft: ?"
+    grep -E "^#[0-9]+[[:space:]]+$1" "$2" | grep "cov: " | tail -n 1 | grep -oE "cov: [0-9]+ ft: [0-9]+" || echo "cov: ? ft: ?"
 }
 
 final_stat() {
@@ -111,7 +112,7 @@ fuzz() {
     rate="$(final_stat average_exec_per_sec "$log")"
     per_cpu="$(awk -v n="${executed:-0}" -v cpu="$cpu" 'BEGIN { split(cpu, t, " "); s = t[1] + t[2]; printf "%d", (s > 0 ? n / s : 0) }')"
     found="$(find "$findings" -type f | wc -l)"
-    echo "inputs: ${executed:-?}  inputs/s: ${rate:-?} (${per_cpu} per processor second)  start: $(coverage_at INITED "$log")  end: $(coverage_at DONE "$log")  findings: $found"
+    echo "inputs: ${executed:-?}  inputs/s: ${rate:-?} (${per_cpu} per processor second)  start: $(coverage_at INITED "$log")  end: $(coverage_at "" "$log")  findings: $found"
     grep -E "^(==[0-9]+==ERROR|SUMMARY|.*runtime error)" "$log" | head -n 5 || true
 
     if ((minimise)); then
