@@ -67,6 +67,33 @@ bool isSafeToParse (const juce::String& text)
         return true;
     };
 
+    // Moves past a reference after its "&"; false when it is not a whole one.
+    const auto skipReference = [&p]
+    {
+        const auto skipWhile = [&p] (auto isPart)
+        {
+            int count = 0;
+            for (; isPart (*p); ++count)
+                p.getAndAdvance();
+            return count;
+        };
+
+        int length = 0;
+        if (*p != '#')
+            length = skipWhile (
+                [] (juce::juce_wchar c) {
+                    return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == ':' || c == '.'
+                           || c == '-';
+                });
+        else if (p.getAndAdvance(), *p == 'x' || *p == 'X')
+            length = (p.getAndAdvance(), skipWhile ([] (juce::juce_wchar c)
+                                                    { return juce::CharacterFunctions::getHexDigitValue (c) >= 0; }));
+        else
+            length = skipWhile ([] (juce::juce_wchar c) { return juce::CharacterFunctions::isDigit (c); });
+
+        return length > 0 && p.getAndAdvance() == ';';
+    };
+
     int depth = 0;
     bool inTag = false, declarationAllowed = true;
     juce::juce_wchar quote = 0;
@@ -77,14 +104,12 @@ bool isSafeToParse (const juce::String& text)
         if (c == 0)
             return true;
 
-        // The parser steps past the end of a text that ends inside a hexadecimal character
-        // reference ("&#x" and its digits), so such a text is refused; it cannot be whole anyway.
-        if (c == '&' && (startsWith ("#x") || startsWith ("#X")))
+        // The parser reads past the end of a text, or of an entity text it expands and parses,
+        // that ends inside a character reference, and it expands "&" up to any later ";" as an
+        // entity name. So every "&" must start a whole reference: "&name;", "&#65;" or "&#x41;".
+        if (c == '&')
         {
-            p += 2;
-            while (juce::CharacterFunctions::getHexDigitValue (*p) >= 0)
-                p.getAndAdvance();
-            if (*p == 0)
+            if (! skipReference())
                 return false;
             continue;
         }

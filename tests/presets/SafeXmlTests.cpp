@@ -57,9 +57,11 @@ TEST (SafeXml, RefusesOnlyWhatTheParserCannotSurvive)
         { "self-closing marks in quotes do not hide nesting",
           juce::String::repeatedString ("<a b=\"/>\">", SafeXml::maxDepth + 1), false },
         { "second declaration", "<?xml version=\"1.0\"?><?xml version=\"1.0\"?><P/>", false },
-        { "character references, whole and one cut off by the end", "<P a=\"&#x41;&#65;\">&#x42;</P>&#9", true },
+        { "whole references", "<P a=\"&#x41;&#65;&amp;\">&#x42;&v;</P>", true },
         { "text ending inside a hexadecimal character reference", "<E >&#x", false },
         { "text ending after the digits of one", "<P a=\"&#x4f", false },
+        { "an ampersand that starts no reference", "<P>a & b</P>", false },
+        { "an entity name holding markup, cut off inside a reference", "<vanes> &<s> &#xe;", false },
         { "nested one level too deep", nested (SafeXml::maxDepth + 1), false },
         { "nested without closing", juce::String::repeatedString ("<a>", 100000), false },
     };
