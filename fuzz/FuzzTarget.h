@@ -3,14 +3,10 @@
 // Shared set-up of the fuzz targets: JUCE initialised once, a private home folder, and a check that
 // whatever the input did, the processor still produces finite audio.
 
+#include "FuzzEntry.h"
 #include "processor/PluginProcessor.h"
 
-#include <cstdint>
 #include <cstdlib>
-
-// The entry points libFuzzer calls.
-extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
-extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
 
 namespace FuzzTarget
 {

@@ -113,8 +113,27 @@ bool PresetManager::applyPresetFile (const juce::File& file)
 
 bool PresetManager::readPresetValues (const juce::File& file, std::map<juce::String, float>& values)
 {
-    const auto xml = readPresetFile (file);
-    if (xml == nullptr)
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return false;
+
+    // One byte more than a preset may hold, so an over-long file is seen and refused unread.
+    juce::MemoryBlock data;
+    in.readIntoMemoryBlock (data, static_cast<ssize_t> (maxPresetFileBytes + 1));
+    return ! in.getStatus().failed() && readPresetValues (data.getData(), data.getSize(), values);
+}
+
+bool PresetManager::readPresetValues (const void* data, size_t size, std::map<juce::String, float>& values)
+{
+    // A document element takes four bytes at the least ("<a/>"). Fewer are refused unread, which
+    // also keeps the framework's text decoding from reading past a lone byte order mark.
+    if (size < 4 || size > static_cast<size_t> (maxPresetFileBytes))
+        return false;
+
+    // Parsed from text, not from a file: a document parsed from a file may pull in other files
+    // named by its DTD or entities.
+    const auto xml = SafeXml::parse (juce::String::createStringFromData (data, static_cast<int> (size)));
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (PresetXml::rootTag))
         return false;
 
     for (const auto* child : xml->getChildIterator())
@@ -122,10 +141,8 @@ bool PresetManager::readPresetValues (const juce::File& file, std::map<juce::Str
         if (! child->getTagName().equalsIgnoreCase (PresetXml::paramTag))
             continue;
 
-        // A value that is not a number reads as 0, never as NaN.
-        auto value = child->getDoubleAttribute (PresetXml::value, 0.0);
-        if (std::isnan (value))
-            value = 0.0;
+        // A value that is not a number, or cannot be read safely, reads as 0, never as NaN.
+        const auto value = SafeXml::readNumber (child->getStringAttribute (PresetXml::value)).value_or (0.0);
 
         values[child->getStringAttribute (PresetXml::id)] = static_cast<float> (value);
     }
@@ -259,26 +276,6 @@ juce::File PresetManager::userFolder()
 #endif
 
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile (presetPath);
-}
-
-std::unique_ptr<juce::XmlElement> PresetManager::readPresetFile (const juce::File& file)
-{
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return {};
-
-    juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, static_cast<ssize_t> (maxPresetFileBytes + 1));
-    if (in.getStatus().failed() || static_cast<juce::int64> (data.getSize()) > maxPresetFileBytes)
-        return {};
-
-    // Parsed from text, not from the file: a document parsed from a file may pull in other files
-    // named by its DTD or entities.
-    auto xml = SafeXml::parse (juce::String::createStringFromData (data.getData(), static_cast<int> (data.getSize())));
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (PresetXml::rootTag))
-        return {};
-
-    return xml;
 }
 
 std::unique_ptr<juce::XmlElement> PresetManager::createPresetXml (const juce::String& name) const

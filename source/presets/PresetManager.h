@@ -90,6 +90,12 @@ public:
         ~/.config, on Linux). Not created here. */
     static juce::File userFolder();
 
+    /** The values a preset file holding these bytes applies (plain, by parameter ID), legacy
+        single-filter files upgraded. False when the bytes are too many for a preset, do not parse or
+        are not a preset. Touches no parameter: every preset file is read through this function, so
+        it can be tested and fuzzed without a processor. */
+    static bool readPresetValues (const void* data, size_t size, std::map<juce::String, float>& values);
+
     /** File name extension of user presets, with its dot. */
     static constexpr const char* fileExtension = ".ambrel";
 
@@ -101,12 +107,7 @@ public:
     juce::String currentName { "Untitled" }; ///< shown when `currentIndex` is not a valid index
 
 private:
-    /** The preset file's root element, or nullptr when it cannot be read, is too large, does not
-        parse or is not a preset. */
-    static std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file);
-
-    /** Reads a preset file's values (plain, by parameter ID), upgrading legacy single-filter files.
-        False when the file is not a readable preset. */
+    /** Reads a preset file's values with readPresetValues(); false when it cannot be read. */
     static bool readPresetValues (const juce::File& file, std::map<juce::String, float>& values);
 
     /** Sets every preset parameter to its value in `values`, or to its default, one gesture each. */

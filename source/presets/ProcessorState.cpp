@@ -1,3 +1,5 @@
+#include "presets/ProcessorState.h"
+
 #include "presets/SafeXml.h"
 #include "processor/PluginProcessor.h"
 
@@ -22,17 +24,11 @@ const juce::Identifier valueAttribute { "value" };
 
 /** Readies a restored tree for installing. A parameter the state does not list keeps the value it
     has now (the framework would give it its default), and so does one whose listed value is not a
-    number, which would otherwise reach the audio path as NaN. */
-void keepCurrentValuesWhereUnlisted (juce::ValueTree& restored, const juce::AudioProcessor& processor)
+    number, which would otherwise reach the audio path as NaN, or cannot be read safely. */
+void keepCurrentValuesWhereUnlisted (juce::ValueTree& restored, const StateFormat::ParameterValues& current)
 {
-    for (auto* parameter : processor.getParameters())
+    for (const auto& [id, value] : current)
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr)
-            continue;
-
-        const auto& id = ranged->getParameterID();
-        const auto current = ranged->convertFrom0to1 (ranged->getValue());
         bool listed = false;
 
         for (auto child : restored)
@@ -41,20 +37,43 @@ void keepCurrentValuesWhereUnlisted (juce::ValueTree& restored, const juce::Audi
                 continue;
 
             listed = true;
-            if (child.hasProperty (valueAttribute) && std::isnan (static_cast<float> (child[valueAttribute])))
-                child.setProperty (valueAttribute, current, nullptr);
+            if (child.hasProperty (valueAttribute) && ! SafeXml::readNumber (child[valueAttribute].toString()))
+                child.setProperty (valueAttribute, value, nullptr);
         }
 
         if (! listed)
         {
             juce::ValueTree child (paramTag);
             child.setProperty (idAttribute, id, nullptr);
-            child.setProperty (valueAttribute, current, nullptr);
+            child.setProperty (valueAttribute, value, nullptr);
             restored.appendChild (child, nullptr);
         }
     }
 }
 } // namespace
+
+StateFormat::ParameterValues StateFormat::currentValues (const juce::AudioProcessor& processor)
+{
+    ParameterValues values;
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            values.emplace_back (ranged->getParameterID(), ranged->convertFrom0to1 (ranged->getValue()));
+    return values;
+}
+
+juce::ValueTree StateFormat::read (const void* data, int sizeInBytes, const juce::Identifier& treeType,
+                                   const ParameterValues& current)
+{
+    const auto xml = SafeXml::fromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (treeType.toString()))
+        return {};
+
+    // Keep the tree's own type even when the state spelled it in another case.
+    xml->setTagName (treeType.toString());
+    auto restored = juce::ValueTree::fromXml (*xml);
+    keepCurrentValuesWhereUnlisted (restored, current);
+    return restored;
+}
 
 void SorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
@@ -71,14 +90,11 @@ void SorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void SorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = SafeXml::fromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+    const auto restored =
+        StateFormat::read (data, sizeInBytes, apvts.state.getType(), StateFormat::currentValues (*this));
+    if (! restored.isValid())
         return;
 
-    // Keep the tree's own type even when the state spelled it in another case.
-    juce::ValueTree restored (apvts.state.getType());
-    restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
-    keepCurrentValuesWhereUnlisted (restored, *this);
     apvts.replaceState (restored);
 
     if (! restored.hasProperty (StateAttributes::dualFilter))

@@ -1,7 +1,9 @@
 #include "presets/SafeXml.h"
 
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace SafeXml
 {
@@ -22,12 +24,23 @@ juce::String withValidUtf8 (const juce::String& text)
         && juce::CharPointer_UTF8::isValidString (bytes, static_cast<int> (length)))
         return text;
 
-    // Text that is not UTF-8 is most likely Latin-1 from an old editor: one character per byte.
-    juce::String latin1;
-    latin1.preallocateBytes (2 * length);
-    for (auto* byte = bytes; *byte != 0; ++byte)
-        latin1 += juce::String::charToString (static_cast<juce::juce_wchar> (static_cast<juce::uint8> (*byte)));
-    return latin1;
+    // Text that is not UTF-8 is most likely Latin-1 from an old editor: one character per byte, each
+    // re-encoded as UTF-8 into one buffer (a String appended to byte by byte allocates per byte).
+    std::string utf8;
+    utf8.reserve (2 * length);
+    for (auto* byte = reinterpret_cast<const unsigned char*> (bytes); *byte != 0; ++byte)
+    {
+        if (*byte < 0x80)
+        {
+            utf8 += static_cast<char> (*byte);
+        }
+        else
+        {
+            utf8 += static_cast<char> (0xc0 | (*byte >> 6));
+            utf8 += static_cast<char> (0x80 | (*byte & 0x3f));
+        }
+    }
+    return juce::String::fromUTF8 (utf8.data(), static_cast<int> (utf8.size()));
 }
 } // namespace
 
@@ -54,6 +67,33 @@ bool isSafeToParse (const juce::String& text)
         return true;
     };
 
+    // Moves past a reference after its "&"; false when it is not a whole one.
+    const auto skipReference = [&p]
+    {
+        const auto skipWhile = [&p] (auto isPart)
+        {
+            int count = 0;
+            for (; isPart (*p); ++count)
+                p.getAndAdvance();
+            return count;
+        };
+
+        int length = 0;
+        if (*p != '#')
+            length = skipWhile (
+                [] (juce::juce_wchar c) {
+                    return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == ':' || c == '.'
+                           || c == '-';
+                });
+        else if (p.getAndAdvance(), *p == 'x' || *p == 'X')
+            length = (p.getAndAdvance(), skipWhile ([] (juce::juce_wchar c)
+                                                    { return juce::CharacterFunctions::getHexDigitValue (c) >= 0; }));
+        else
+            length = skipWhile ([] (juce::juce_wchar c) { return juce::CharacterFunctions::isDigit (c); });
+
+        return length > 0 && p.getAndAdvance() == ';';
+    };
+
     int depth = 0;
     bool inTag = false, declarationAllowed = true;
     juce::juce_wchar quote = 0;
@@ -63,6 +103,16 @@ bool isSafeToParse (const juce::String& text)
         const auto c = p.getAndAdvance();
         if (c == 0)
             return true;
+
+        // The parser reads past the end of a text, or of an entity text it expands and parses,
+        // that ends inside a character reference, and it expands "&" up to any later ";" as an
+        // entity name. So every "&" must start a whole reference: "&name;", "&#65;" or "&#x41;".
+        if (c == '&')
+        {
+            if (! skipReference())
+                return false;
+            continue;
+        }
 
         // Only the declaration at the very start may be a processing instruction; one anywhere
         // else is refused, even inside quotes, so the scan never has to agree with the parser on
@@ -134,6 +184,31 @@ bool isSafeToParse (const juce::String& text)
                 return false;
         }
     }
+}
+
+std::optional<double> readNumber (const juce::String& text)
+{
+    // The framework sums exponent digits after leading zeros into an int: ten of them overflow it.
+    constexpr int longestExponent = 9;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (c != 'e' && c != 'E')
+            continue;
+
+        if (*p == '+' || *p == '-')
+            ++p;
+        while (*p == '0')
+            ++p;
+        for (int digits = 0; p.isDigit(); ++p)
+            if (++digits > longestExponent)
+                return std::nullopt;
+    }
+
+    const auto value = text.getDoubleValue();
+    if (std::isnan (value))
+        return std::nullopt;
+    return value;
 }
 
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text, juce::String* error)

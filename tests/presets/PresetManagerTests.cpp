@@ -311,6 +311,8 @@ TEST_F (PresetManagerTest, UnreadableOrForeignFilesMakeLoadANoOp)
         // The framework's parser would never return from these two.
         { "processing instruction inside", bytes ("<?xml version=\"1.0\"?><AmbrelPreset><?x?>\"</AmbrelPreset>") },
         { "nested too deep", bytes ("<AmbrelPreset>" + juce::String::repeatedString ("<a>", 200000)) },
+        // Found by fuzzing: the framework's decoding read a byte past a lone byte order mark.
+        { "only a byte order mark", juce::MemoryBlock ("\xef\xbb\xbf", 3) },
     };
 
     for (const auto& c : cases)

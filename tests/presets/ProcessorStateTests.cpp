@@ -277,16 +277,19 @@ TEST_F (ProcessorState, ParametersTheStateDoesNotListKeepTheirValue)
     xml->removeChildElement (paramChild (*xml, "wear"), true);
     paramChild (*xml, "fuzz")->setAttribute ("value", "nan");
     paramChild (*xml, "tone")->removeAttribute ("value");
+    paramChild (*xml, "echoMix")->setAttribute ("value", "1e3833333333"); // overflows the framework's reader
     paramChild (*xml, "volume")->setAttribute ("value", -6.0);
 
     setOther ("wear", 0.6f);
     setOther ("fuzz", 0.3f);
     setOther ("tone", 0.5f);
+    setOther ("echoMix", 0.7f);
     restore (*other, wrap (*xml));
 
     EXPECT_FLOAT_EQ (otherPlain ("wear"), 0.6f);
     EXPECT_FLOAT_EQ (otherPlain ("fuzz"), 0.3f) << "a value that is not a number is not taken";
     EXPECT_EQ (otherPlain ("tone"), 0.0f) << "a listed parameter without a value takes its default";
+    EXPECT_FLOAT_EQ (otherPlain ("echoMix"), 0.7f) << "nor is a value that cannot be read safely";
     EXPECT_FLOAT_EQ (otherPlain ("volume"), -6.0f);
     EXPECT_FALSE (other->presetManager.isModified()) << "the restored values are the new reference";
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
+
 namespace
 {
 // The smallest document found on which the framework's own parser never returns (an instruction
@@ -54,6 +57,11 @@ TEST (SafeXml, RefusesOnlyWhatTheParserCannotSurvive)
         { "self-closing marks in quotes do not hide nesting",
           juce::String::repeatedString ("<a b=\"/>\">", SafeXml::maxDepth + 1), false },
         { "second declaration", "<?xml version=\"1.0\"?><?xml version=\"1.0\"?><P/>", false },
+        { "whole references", "<P a=\"&#x41;&#65;&amp;\">&#x42;&v;</P>", true },
+        { "text ending inside a hexadecimal character reference", "<E >&#x", false },
+        { "text ending after the digits of one", "<P a=\"&#x4f", false },
+        { "an ampersand that starts no reference", "<P>a & b</P>", false },
+        { "an entity name holding markup, cut off inside a reference", "<vanes> &<s> &#xe;", false },
         { "nested one level too deep", nested (SafeXml::maxDepth + 1), false },
         { "nested without closing", juce::String::repeatedString ("<a>", 100000), false },
     };
@@ -102,4 +110,29 @@ TEST (SafeXml, MalformedUtf8IsNeverReadPastItsEnd)
     const auto xml = SafeXml::parse (juce::String::fromUTF8 (latin1, static_cast<int> (sizeof (latin1)) - 1));
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("name"), juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9")));
+}
+
+TEST (SafeXml, ReadsNumbersTheFrameworkCanReadAndRefusesTheRest)
+{
+    const struct
+    {
+        const char* text;
+        std::optional<double> number;
+    } cases[] = {
+        { "0.5", 0.5 },
+        { "-2.5e3", -2500.0 },
+        { "1e000000000005", 1.0e5 }, // leading zeros of the exponent do not count
+        { "1e-999999999", 0.0 },     // nine digits of exponent are read
+        { "1e999999999", HUGE_VAL },
+        { "fuzz", 0.0 }, // text that is no number reads as 0, as the framework reads it
+        { "nan", std::nullopt },
+        { "1e3833333333", std::nullopt }, // found by fuzzing: ten digits overflow the framework's int
+        { "0.1 e+12345678901", std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        EXPECT_EQ (SafeXml::readNumber (c.text), c.number);
+    }
 }

@@ -1,5 +1,6 @@
 #include "RenderCommand.h"
 
+#include "AudioFileInput.h"
 #include "DemoPhrase.h"
 #include "OfflineRender.h"
 #include "ProcessorSetup.h"
@@ -168,32 +169,10 @@ std::optional<Failure> configure (SorvaneAudioProcessor& processor, const Render
 
 std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& file, std::optional<Failure>& failure)
 {
-    const auto name = quoted (file.getFullPathName());
-    if (file.isDirectory())
-    {
-        failure = Failure { "cannot read " + name + ": it is a folder" };
-        return nullptr;
-    }
-    if (! file.existsAsFile())
-    {
-        failure = Failure { "cannot read " + name + ": no such file" };
-        return nullptr;
-    }
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-
+    juce::String error;
+    auto reader = AudioFileInput::open (file, error);
     if (reader == nullptr)
-        failure = Failure { "cannot read " + name + ": not a WAV, AIFF, FLAC or Ogg Vorbis file, or it is damaged" };
-    else if (reader->numChannels > 2)
-        failure = Failure { name + " has " + juce::String (reader->numChannels)
-                            + " channels; only mono and stereo files can be processed" };
-    else if (reader->numChannels < 1 || ! (reader->sampleRate > 0.0) || reader->lengthInSamples < 0)
-        failure = Failure { "cannot read " + name + ": the file declares no usable audio" };
-
-    if (failure.has_value())
-        reader.reset();
+        failure = Failure { error };
     return reader;
 }
 
