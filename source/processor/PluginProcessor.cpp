@@ -3,6 +3,7 @@
 #include "editor/PluginEditor.h"
 #include "presets/FactoryPresets.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -149,6 +150,30 @@ void SorvaneAudioProcessor::jumpRampsToTargets()
 
 void SorvaneAudioProcessor::releaseResources() {}
 
+void SorvaneAudioProcessor::reset() noexcept
+{
+    clearChain();
+    for (auto& line : dryDelayLines)
+        std::fill (line.begin(), line.end(), 0.0f);
+
+    // A brake or a spin-up in progress is a sound left running too: the deck starts the next block
+    // at rest in its present running or stopped state, with every ramp on its target.
+    snapPending = true;
+}
+
+void SorvaneAudioProcessor::clearChain() noexcept
+{
+    fuzzEngine.reset();
+    tremolo.reset();
+    echo.reset();
+    reverb.reset();
+    recordWear.reset();
+    deck.reset();
+    toneStack.reset();
+    lowPassFilter.reset();
+    highPassFilter.reset();
+}
+
 //==============================================================================
 void SorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
@@ -192,6 +217,7 @@ void SorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 void SorvaneAudioProcessor::processChunk (juce::AudioBuffer<float>& chunk, bool firstOfBlock)
 {
     writeDryPath (chunk);
+
     processFuzz (chunk);
 
     if (firstOfBlock)

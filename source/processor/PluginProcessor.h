@@ -30,6 +30,13 @@ public:
     const juce::String getName() const override;
     void prepareToPlay (double newSampleRate, int maximumBlockSize) override;
     void releaseResources() override;
+
+    /** Clears every audio memory (the chain's lines, filters and rings, and the dry line), so that
+        nothing left from before plays on. Parameters, the current preset, the deck's running or
+        stopped state and the tempo lock stay; the next block starts the deck and the ramps at rest,
+        as after a prepare. Allocates nothing; the host calls it only while audio is not running. */
+    void reset() noexcept override;
+
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
     double getTailLengthSeconds() const override;
@@ -77,6 +84,9 @@ private:
     void setOutputTargets();
     void jumpRampsToTargets();
     void readPlayHead();
+
+    /** Clears the audio memories of the chain, leaving the dry line alone. */
+    void clearChain() noexcept;
 
     /** Runs the chain on at most `preparedBlockSize` samples; the play head and the targets are
         read only for the first chunk of a host block. */

@@ -86,6 +86,14 @@ TEST (Allocations, NoneWhileProcessing)
         h.playHead.hasPosition = false;
         run (4);
 
+        // The host's reset between blocks.
+        {
+            AllocationCounter::ScopedCount scope;
+            h.processor.reset();
+            total += scope.allocations();
+        }
+        run (2);
+
         // A block longer than announced runs in chunks, still without allocating.
         juce::AudioBuffer<float> longBlock (2, 3 * blockSize + 1);
         longBlock.clear();

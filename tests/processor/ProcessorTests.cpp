@@ -118,3 +118,65 @@ TEST (Processor, StartingTheDeckLeavesTheDryPathAtOnce)
     EXPECT_LT (rms (output, 0, 1920, 960), processedLevel);
     EXPECT_NEAR (rms (output, 0, 38400, 4800), processedLevel, processedLevel * 0.2);
 }
+
+TEST (Processor, ResetSilencesEveryTailAndKeepsTheSettings)
+{
+    SorvaneAudioProcessor unprepared;
+    unprepared.reset(); // a host may stop processing before it ever started
+
+    ProcessorHarness h;
+    for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> { { "fuzzOn", 0.0f },
+                                                                                          { "echoOn", 1.0f },
+                                                                                          { "echoRepeats", 0.9f },
+                                                                                          { "echoMix", 0.8f },
+                                                                                          { "verbOn", 1.0f },
+                                                                                          { "verbDecay", 1.0f },
+                                                                                          { "verbMix", 0.8f },
+                                                                                          { "tremOn", 1.0f },
+                                                                                          { "tremSync", 1.0f },
+                                                                                          { "ttRpm", 1.0f } })
+        h.setParam (id, value);
+    h.playHead.playing = true;
+    h.playHead.bpm = 97.0;
+    h.render (noise (24000));
+
+    std::vector<float> values;
+    for (auto* parameter : h.processor.getParameters())
+        values.push_back (parameter->getValue());
+    const auto presetName = h.processor.presetManager.displayName();
+    const auto modified = h.processor.presetManager.isModified();
+    const auto tremoloPhase = h.processor.getTremolo().phase;
+
+    h.processor.reset();
+
+    EXPECT_EQ (h.processor.getTremolo().phase, tremoloPhase) << "the tempo lock stays";
+    EXPECT_EQ (h.processor.getHostBpm(), 97.0);
+    EXPECT_EQ (h.processor.presetManager.displayName(), presetName);
+    EXPECT_EQ (h.processor.presetManager.isModified(), modified);
+    for (size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ (h.processor.getParameters()[static_cast<int> (i)]->getValue(), values[i]) << i;
+
+    const auto after = h.renderSilence (48000);
+    EXPECT_EQ (peak (after, 0), 0.0f);
+    EXPECT_EQ (peak (after, 1), 0.0f);
+}
+
+TEST (Processor, ResetLeavesTheDeckRunningOrStoppedAtRest)
+{
+    for (const bool stopped : { false, true })
+    {
+        SCOPED_TRACE (stopped);
+        ProcessorHarness h;
+        h.render (noise (4800));
+        h.setParam ("bypass", stopped ? 1.0f : 0.0f);
+        h.render (noise (12000)); // a brake is under way when the deck was stopped
+        ASSERT_EQ (h.processor.getDeck().motorLevel > 0.0f && h.processor.getDeck().motorLevel < 1.0f, stopped);
+
+        h.processor.reset();
+        h.renderSilence (h.blockSize);
+
+        EXPECT_EQ (h.processor.getDeck().deckRunning, ! stopped);
+        EXPECT_EQ (h.processor.getDeck().motorLevel, stopped ? 0.0f : 1.0f);
+        EXPECT_EQ (h.processor.getDeck().lag, 0.0);
+    }
+}
