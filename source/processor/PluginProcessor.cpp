@@ -14,6 +14,7 @@ constexpr double tailSeconds = 8.0;
 // Ramp lengths of the processor's own controls.
 constexpr double fastRampSeconds = 0.02; // drive, volume, tone tilt
 constexpr double slowRampSeconds = 0.03; // switches, cutoffs, bypass crossfade
+constexpr double hostBypassFadeSeconds = 0.02;
 
 // Host tempo rules: ignore nonsense, clamp the rest.
 constexpr double minimumValidBpm = 1.0;
@@ -113,6 +114,8 @@ void SorvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumBloc
 
     maxLowPass = static_cast<float> (0.45 * sampleRate);
 
+    // The host's bypass stays as the host last left it.
+    hostBypassRamp.reset (sampleRate, hostBypassFadeSeconds);
     jumpRampsToTargets();
 
     updateEffectTargets (true);
@@ -177,6 +180,16 @@ void SorvaneAudioProcessor::clearChain() noexcept
 //==============================================================================
 void SorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    renderBlock (buffer, midi, false);
+}
+
+void SorvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    renderBlock (buffer, midi, true);
+}
+
+void SorvaneAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool hostBypassed)
+{
     juce::ScopedNoDenormals noDenormals;
 
     midi.clear();
@@ -204,6 +217,17 @@ void SorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
                 samples[s] = 0.0f;
     }
 
+    // Coming back from a rested bypass, the chain starts as it does after a prepare: cleared (when
+    // it came to rest), with its ramps and the deck on their targets, so nothing glides in from the
+    // settings it had when it stopped.
+    hostBypassRamp.setTargetValue (toUnit (hostBypassed));
+    if (chainResting && ! hostBypassed)
+    {
+        chainResting = false;
+        jumpRampsToTargets();
+        snapPending = true;
+    }
+
     // Some hosts send more samples than they announced; the oversampler and the dry buffer are
     // sized for the announced maximum, so longer blocks run in chunks of it.
     for (int start = 0; start < numSamples; start += preparedBlockSize)
@@ -217,6 +241,13 @@ void SorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 void SorvaneAudioProcessor::processChunk (juce::AudioBuffer<float>& chunk, bool firstOfBlock)
 {
     writeDryPath (chunk);
+
+    if (chainResting)
+    {
+        for (int channel = 0; channel < chunk.getNumChannels(); ++channel)
+            chunk.copyFrom (channel, 0, dryBuffer, channel, 0, chunk.getNumSamples());
+        return;
+    }
 
     processFuzz (chunk);
 
@@ -234,6 +265,14 @@ void SorvaneAudioProcessor::processChunk (juce::AudioBuffer<float>& chunk, bool 
     deck.process (chunk);
     processToneTilt (chunk);
     processOutputStage (chunk);
+
+    // Once the host's bypass has faded in, the chain rests. It is cleared now rather than when it
+    // comes back, so that no echo or reverb tail from before the bypass can return with it.
+    if (hostBypassRamp.getTargetValue() >= 1.0f && ! hostBypassRamp.isSmoothing())
+    {
+        clearChain();
+        chainResting = true;
+    }
 }
 
 void SorvaneAudioProcessor::writeDryPath (const juce::AudioBuffer<float>& chunk)
@@ -317,11 +356,13 @@ void SorvaneAudioProcessor::processOutputStage (juce::AudioBuffer<float>& chunk)
     // cutoff redesigns its filter every sample so that sweeps stay smooth.
     const bool volumeMoves = volumeRamp.isSmoothing();
     const bool mixMoves = bypassMixRamp.isSmoothing();
+    const bool hostMixMoves = hostBypassRamp.isSmoothing();
     const bool lowPassMoves = lowPassRamp.isSmoothing();
     const bool highPassMoves = highPassRamp.isSmoothing();
 
     auto gain = juce::Decibels::decibelsToGain (volumeRamp.getTargetValue());
     auto mix = bypassMixRamp.getTargetValue();
+    auto hostMix = hostBypassRamp.getTargetValue();
     if (! lowPassMoves)
         lowPassFilter.setCutoffFrequency (lowPassRamp.getTargetValue());
     if (! highPassMoves)
@@ -341,6 +382,8 @@ void SorvaneAudioProcessor::processOutputStage (juce::AudioBuffer<float>& chunk)
             gain = juce::Decibels::decibelsToGain (volumeRamp.getNextValue());
         if (mixMoves)
             mix = bypassMixRamp.getNextValue();
+        if (hostMixMoves)
+            hostMix = hostBypassRamp.getNextValue();
         if (lowPassMoves)
             lowPassFilter.setCutoffFrequency (lowPassRamp.getNextValue());
         if (highPassMoves)
@@ -350,7 +393,8 @@ void SorvaneAudioProcessor::processOutputStage (juce::AudioBuffer<float>& chunk)
         {
             const auto c = static_cast<int> (channel);
             const auto y = lowPassFilter.processSample (c, highPassFilter.processSample (c, samples[channel][s]));
-            samples[channel][s] = y * gain * (1.0f - mix) + dry[channel][s] * mix;
+            const auto wet = y * gain * (1.0f - mix) + dry[channel][s] * mix;
+            samples[channel][s] = wet * (1.0f - hostMix) + dry[channel][s] * hostMix;
         }
     }
 }

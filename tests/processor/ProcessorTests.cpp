@@ -5,6 +5,36 @@
 
 using namespace SignalTools;
 
+namespace
+{
+/** Feeds `input` in host blocks; the blocks that start in [bypassStart, bypassEnd) go through the
+    host's bypass. */
+juce::AudioBuffer<float> renderWithHostBypass (ProcessorHarness& h, const juce::AudioBuffer<float>& input,
+                                               int bypassStart, int bypassEnd)
+{
+    auto output = input;
+    forEachBlock (output, h.blockSize,
+                  [&] (juce::AudioBuffer<float>& block, int start)
+                  {
+                      juce::MidiBuffer midi;
+                      if (start >= bypassStart && start < bypassEnd)
+                          h.processor.processBlockBypassed (block, midi);
+                      else
+                          h.processBlock (block);
+                  });
+    return output;
+}
+
+/** Largest difference between neighbouring samples of channel 0 in [start, start + length). */
+float largestStep (const juce::AudioBuffer<float>& buffer, int start, int length)
+{
+    float step = 0.0f;
+    for (int s = start + 1; s < start + length; ++s)
+        step = juce::jmax (step, std::abs (buffer.getSample (0, s) - buffer.getSample (0, s - 1)));
+    return step;
+}
+} // namespace
+
 TEST (Processor, IdentityBusesAndTail)
 {
     SorvaneAudioProcessor processor;
@@ -17,6 +47,7 @@ TEST (Processor, IdentityBusesAndTail)
     EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
     EXPECT_EQ (processor.getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (processor.getBypassParameter(), nullptr) << "the start/stop key is not the host's bypass";
 
     using Set = juce::AudioChannelSet;
     const std::tuple<Set, Set, bool> layouts[] = {
@@ -117,6 +148,49 @@ TEST (Processor, StartingTheDeckLeavesTheDryPathAtOnce)
     const auto processedLevel = 0.5 * std::pow (10.0, -24.0 / 20.0) / std::sqrt (2.0);
     EXPECT_LT (rms (output, 0, 1920, 960), processedLevel);
     EXPECT_NEAR (rms (output, 0, 38400, 4800), processedLevel, processedLevel * 0.2);
+}
+
+TEST (Processor, HostBypassIsTheInputDelayedByTheLatencyAfterA20msFade)
+{
+    for (auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        ProcessorHarness h (rate, 256);
+        const auto latency = h.processor.getLatencySamples();
+        const auto fade = static_cast<int> (0.02 * rate);
+        const auto switchAt = 40 * h.blockSize;
+
+        // The default sound (fuzz and reverb on) is far from the dry input.
+        const auto input = noise (switchAt + 2 * fade);
+        const auto output = renderWithHostBypass (h, input, switchAt, input.getNumSamples());
+
+        EXPECT_GT (
+            std::abs (output.getSample (0, switchAt + fade / 4) - input.getSample (0, switchAt + fade / 4 - latency)),
+            1e-3f)
+            << "the chain is still heard early in the fade";
+        for (int c = 0; c < 2; ++c)
+            for (int s = switchAt + fade; s < input.getNumSamples(); ++s)
+                ASSERT_EQ (output.getSample (c, s), input.getSample (c, s - latency)) << "sample " << s;
+    }
+}
+
+TEST (Processor, HostBypassSwitchesBothWaysWithoutAStep)
+{
+    // The chain is the input 12 dB down, in time with the dry line: switching without a fade would
+    // jump by up to three quarters of the amplitude.
+    ProcessorHarness h (48000.0, 512);
+    h.setParam ("fuzzOn", 0.0f);
+    h.setParam ("verbOn", 0.0f);
+    h.setParam ("volume", -12.0f);
+    h.prepare();
+
+    const auto input = sine (100.0, 48000.0, 96000, 2, 0.8f);
+    const auto bypassStart = 40 * h.blockSize, bypassEnd = 120 * h.blockSize;
+    const auto output = renderWithHostBypass (h, input, bypassStart, bypassEnd);
+
+    const auto natural = largestStep (input, 0, input.getNumSamples());
+    for (const auto switchAt : { bypassStart, bypassEnd })
+        EXPECT_LT (largestStep (output, switchAt - 100, 2400), 1.1f * natural) << "switch at " << switchAt;
 }
 
 TEST (Processor, ResetSilencesEveryTailAndKeepsTheSettings)
