@@ -58,6 +58,10 @@ SorvaneAudioProcessor::SorvaneAudioProcessor()
     presetManager.currentIndex = 0;
     presetManager.takeSnapshot();
 
+    // The oversampler's latency depends on neither the rate nor the block size, so it is known from
+    // the start: a VST3 host asks for it when it activates the plugin, before the first prepare.
+    setLatencySamples (static_cast<int> (HalfBandOversampler (1).getLatencyInSamples()));
+
     for (auto* parameter : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             paramValues.emplace (ranged->getParameterID().toStdString(),
@@ -199,6 +203,21 @@ void SorvaneAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce:
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = juce::jmin (buffer.getNumChannels(), maxProcessedChannels);
 
+    // Coming back from a rested bypass, the chain starts as it does after a prepare: it was cleared
+    // when it came to rest, so nothing from before the bypass plays on.
+    hostBypassRamp.setTargetValue (toUnit (hostBypassed));
+    if (chainResting && ! hostBypassed)
+    {
+        chainResting = false;
+        snapPending = true;
+    }
+
+    // The first block after a prepare, a reset or a rest starts on the present settings, with no
+    // glide from earlier ones: a state restored after the prepare (as an LV2 host does when it loads
+    // a project) would otherwise fade in from the defaults.
+    if (snapPending)
+        jumpRampsToTargets();
+
     if (numSamples == 0 || numChannels == 0 || preparedBlockSize == 0)
     {
         readPlayHead();
@@ -215,17 +234,6 @@ void SorvaneAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce:
         for (int s = 0; s < numSamples; ++s)
             if (! std::isfinite (samples[s]))
                 samples[s] = 0.0f;
-    }
-
-    // Coming back from a rested bypass, the chain starts as it does after a prepare: cleared (when
-    // it came to rest), with its ramps and the deck on their targets, so nothing glides in from the
-    // settings it had when it stopped.
-    hostBypassRamp.setTargetValue (toUnit (hostBypassed));
-    if (chainResting && ! hostBypassed)
-    {
-        chainResting = false;
-        jumpRampsToTargets();
-        snapPending = true;
     }
 
     // Some hosts send more samples than they announced; the oversampler and the dry buffer are

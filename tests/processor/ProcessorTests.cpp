@@ -24,15 +24,6 @@ juce::AudioBuffer<float> renderWithHostBypass (ProcessorHarness& h, const juce::
                   });
     return output;
 }
-
-/** Largest difference between neighbouring samples of channel 0 in [start, start + length). */
-float largestStep (const juce::AudioBuffer<float>& buffer, int start, int length)
-{
-    float step = 0.0f;
-    for (int s = start + 1; s < start + length; ++s)
-        step = juce::jmax (step, std::abs (buffer.getSample (0, s) - buffer.getSample (0, s - 1)));
-    return step;
-}
 } // namespace
 
 TEST (Processor, IdentityBusesAndTail)
@@ -48,6 +39,8 @@ TEST (Processor, IdentityBusesAndTail)
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
     EXPECT_EQ (processor.getMainBusNumInputChannels(), 2);
     EXPECT_EQ (processor.getBypassParameter(), nullptr) << "the start/stop key is not the host's bypass";
+    EXPECT_EQ (processor.getLatencySamples(), static_cast<int> (HalfBandOversampler (2).getLatencyInSamples()))
+        << "known before the first prepare, when a VST3 host asks";
 
     using Set = juce::AudioChannelSet;
     const std::tuple<Set, Set, bool> layouts[] = {
@@ -130,6 +123,19 @@ TEST (Processor, AfterPrepareWithBypassOnTheFirstBlockIsFullyDry)
         ASSERT_EQ (output.getSample (0, s), input.getSample (0, s - latency));
 }
 
+TEST (Processor, FirstBlockAfterAPrepareStartsOnTheSettingsMadeSince)
+{
+    // As an LV2 host loads a project: prepared on the defaults, then the state arrives.
+    ProcessorHarness h;
+    h.setParam ("fuzzOn", 0.0f);
+    h.setParam ("verbOn", 0.0f);
+    h.setParam ("volume", -24.0f);
+
+    const auto output = h.render (sine (1000.0, 48000.0, 4800));
+    const auto expected = 0.5 * std::pow (10.0, -24.0 / 20.0) / std::sqrt (2.0);
+    EXPECT_NEAR (rms (output, 0, 200, 960), expected, 0.02 * expected) << "no fade from 0 dB";
+}
+
 TEST (Processor, StartingTheDeckLeavesTheDryPathAtOnce)
 {
     ProcessorHarness h (48000.0, 480);
@@ -188,9 +194,9 @@ TEST (Processor, HostBypassSwitchesBothWaysWithoutAStep)
     const auto bypassStart = 40 * h.blockSize, bypassEnd = 120 * h.blockSize;
     const auto output = renderWithHostBypass (h, input, bypassStart, bypassEnd);
 
-    const auto natural = largestStep (input, 0, input.getNumSamples());
+    const auto natural = largestStep (input, 0);
     for (const auto switchAt : { bypassStart, bypassEnd })
-        EXPECT_LT (largestStep (output, switchAt - 100, 2400), 1.1f * natural) << "switch at " << switchAt;
+        EXPECT_LT (largestStep (output, 0, switchAt - 100, 2400), 1.1f * natural) << "switch at " << switchAt;
 }
 
 TEST (Processor, ResetSilencesEveryTailAndKeepsTheSettings)
