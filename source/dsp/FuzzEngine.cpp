@@ -811,7 +811,7 @@ void FuzzEngine::prepare (double newOversampledRate)
     reset();
 }
 
-void FuzzEngine::reset()
+void FuzzEngine::reset() noexcept
 {
     if (oversampler != nullptr)
         oversampler->reset();

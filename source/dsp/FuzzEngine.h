@@ -76,7 +76,7 @@ public:
     void prepare (double newOversampledRate);
 
     /** Clears the oversampler and the per-channel signal state; coefficients stay. */
-    void reset();
+    void reset() noexcept;
 
     /** Processes the first one or two channels of an already upsampled block in place. Idle
         (wet 0 at both ends) leaves the block untouched and clears the fuzz's own state once. */

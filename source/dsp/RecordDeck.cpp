@@ -63,9 +63,18 @@ void RecordDeck::prepare (double newSampleRate)
     catchUpStep = 1.0f / (catchUpSeconds * sampleRate);
 
     for (auto& ring : shiftRings)
-        ring.assign (static_cast<size_t> (shiftRingSize), 0.0f);
+        ring.resize (static_cast<size_t> (shiftRingSize));
     for (auto& ring : brakeRings)
-        ring.assign (static_cast<size_t> (brakeRingSize), 0.0f);
+        ring.resize (static_cast<size_t> (brakeRingSize));
+    reset();
+}
+
+void RecordDeck::reset() noexcept
+{
+    for (auto* rings : { &shiftRings, &brakeRings })
+        for (auto& ring : *rings)
+            std::fill (ring.begin(), ring.end(), 0.0f);
+
     shiftWrite = 0;
     brakeWrite = 0;
     headPosition = window;

@@ -13,6 +13,10 @@ public:
     /** Sizes and clears the rings; the speed, motor and lag state is set by the caller's snap. */
     void prepare (double newSampleRate);
 
+    /** Clears the rings and puts the write points and the pitch shifter's heads back to their start.
+        The speed, motor and lag state stay: the caller's snap decides them. */
+    void reset() noexcept;
+
     /** Processes channel 0 and, when present, channel 1 in place. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 

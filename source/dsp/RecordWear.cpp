@@ -1,5 +1,6 @@
 #include "dsp/RecordWear.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -45,7 +46,7 @@ void RecordWear::prepare (double newSampleRate)
     sampleRate = static_cast<float> (newSampleRate);
     ringLength = static_cast<int> (ringSeconds * sampleRate) + ringMarginSamples;
     for (auto& ring : rings)
-        ring.assign (static_cast<size_t> (ringLength), 0.0f);
+        ring.resize (static_cast<size_t> (ringLength));
     writeIndex = 0;
 
     flutterFactor = onePoleFactor (flutterBandHz, sampleRate);
@@ -56,6 +57,14 @@ void RecordWear::prepare (double newSampleRate)
     hissFactor = onePoleFactor (hissCornerHz, sampleRate);
 
     wear.reset (newSampleRate, wearRampSeconds);
+
+    reset();
+}
+
+void RecordWear::reset() noexcept
+{
+    for (auto& ring : rings)
+        std::fill (ring.begin(), ring.end(), 0.0f);
 
     bands = {};
     flutterState = 0.0f;

@@ -15,6 +15,10 @@ public:
     /** Sizes and clears the delay lines and filters. The wow phase and the noise generator carry on. */
     void prepare (double newSampleRate);
 
+    /** Clears the delay lines, the band filters and the flutter, click and hiss states. The wear
+        ramp, the wow phase and the noise generator stay. */
+    void reset() noexcept;
+
     /** Processes channel 0 and, when present, channel 1 in place. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 

@@ -2,6 +2,7 @@
 
 #include "dsp/FastTanh.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -72,7 +73,7 @@ void TapeEcho::prepare (double newSampleRate)
     sampleRate = static_cast<float> (newSampleRate);
     ringLength = static_cast<int> (ringHundredthsOfASecond * newSampleRate / 100.0) + ringPadding;
     for (auto& ring : rings)
-        ring.assign (static_cast<size_t> (ringLength), 0.0f);
+        ring.resize (static_cast<size_t> (ringLength));
     writeIndex = 0;
 
     glideFactor = static_cast<float> (std::exp (-1.0 / (glideSeconds * newSampleRate)));
@@ -90,6 +91,14 @@ void TapeEcho::prepare (double newSampleRate)
     offsetLeft.reset (newSampleRate, 0.15);
     offsetRight.reset (newSampleRate, 0.15);
     hold.reset (newSampleRate, 0.06);
+
+    reset();
+}
+
+void TapeEcho::reset() noexcept
+{
+    for (auto& ring : rings)
+        std::fill (ring.begin(), ring.end(), 0.0f);
 
     tapeFilters = {};
     flutterState = 0.0f;

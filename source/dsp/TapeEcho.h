@@ -18,6 +18,10 @@ public:
         level carry on from before. */
     void prepare (double newSampleRate);
 
+    /** Erases the tape and clears the tape filters and the flutter state. The delay, the ramps, the
+        wow phase and the noise generator stay. */
+    void reset() noexcept;
+
     /** Processes channel 0 and, when present, channel 1 in place. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 

@@ -49,6 +49,11 @@ void ToneStack::prepare (double newSampleRate, int maximumBlockSize, int numChan
     highShelf.prepare (spec);
     lastTilt = std::numeric_limits<float>::quiet_NaN();
     updateTiltFilters (0.0f);
+    reset();
+}
+
+void ToneStack::reset() noexcept
+{
     lowShelf.reset();
     highShelf.reset();
 }

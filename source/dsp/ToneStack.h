@@ -12,6 +12,9 @@ class ToneStack
 public:
     void prepare (double newSampleRate, int maximumBlockSize, int numChannels);
 
+    /** Clears both shelves' filter states; their designs stay. */
+    void reset() noexcept;
+
     /** Redesigns both shelves for tilt −1 … 1 when it differs from the last design. */
     void updateTiltFilters (float tilt);
 

@@ -38,8 +38,13 @@ void Tremolo::prepare (double newSampleRate)
     harmonic.reset (newSampleRate, spreadRampSeconds);
 
     crossoverCoeff = std::exp (-twoPi * crossoverHz / sampleRate);
-    crossovers = {};
+    reset();
     phase = 0.0f;
+}
+
+void Tremolo::reset() noexcept
+{
+    crossovers = {};
 }
 
 void Tremolo::skipBlock (int numSamples) noexcept

@@ -15,6 +15,10 @@ public:
         and clears its states, and restarts the oscillator at phase 0. */
     void prepare (double newSampleRate);
 
+    /** Clears the crossover states. The oscillator keeps its phase, so a rhythm locked to the host's
+        beat stays on it. */
+    void reset() noexcept;
+
     /** Processes channel 0 and, when present, channel 1 in place. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 

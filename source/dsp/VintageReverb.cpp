@@ -129,8 +129,14 @@ void VintageReverb::prepare (double newSampleRate)
     tone.reset (newSampleRate, 0.05);
     preDelay.reset (newSampleRate, 0.05);
 
+    reset();
+}
+
+void VintageReverb::reset() noexcept
+{
     clearSpring();
     clearPlate();
+    preDelayLine.clear();
     tailLevel = 0.0f;
 }
 

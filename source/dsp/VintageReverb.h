@@ -33,6 +33,10 @@ public:
 
     void prepare (double newSampleRate);
 
+    /** Empties every line and clears the allpass, damping, tone and output states and `tailLevel`;
+        the line lengths, the ramps and the gains stay. */
+    void reset() noexcept;
+
     /** Processes channel 0 and, when present, channel 1 in place. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 

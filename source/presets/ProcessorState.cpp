@@ -50,6 +50,24 @@ void keepCurrentValuesWhereUnlisted (juce::ValueTree& restored, const StateForma
         }
     }
 }
+
+/** Puts every switch and choice exactly on the step of the plain value it now holds. The tree only
+    sets a parameter whose restored value differs from its present one, and a switch keeps the raw
+    in-between value a host last sent it (0.7 plays as on): restoring "on" over it would leave the
+    host reading 0.7, where a state-restoration check expects 1. */
+void putDiscreteParametersOnTheirSteps (juce::AudioProcessorValueTreeState& tree)
+{
+    for (auto* parameter : tree.processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        if (ranged == nullptr || ! ranged->isDiscrete())
+            continue;
+
+        const auto onStep = ranged->convertTo0to1 (tree.getRawParameterValue (ranged->getParameterID())->load());
+        if (ranged->getValue() != onStep)
+            ranged->setValueNotifyingHost (onStep);
+    }
+}
 } // namespace
 
 StateFormat::ParameterValues StateFormat::currentValues (const juce::AudioProcessor& processor)
@@ -107,6 +125,8 @@ void SorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
                 if (auto* parameter = apvts.getParameter (id))
                     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
+
+    putDiscreteParametersOnTheirSteps (apvts);
 
     presetManager.rescan();
     presetManager.currentName = restored.getProperty (StateAttributes::presetName, "Untitled").toString();

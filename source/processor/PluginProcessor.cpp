@@ -3,6 +3,7 @@
 #include "editor/PluginEditor.h"
 #include "presets/FactoryPresets.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -13,6 +14,7 @@ constexpr double tailSeconds = 8.0;
 // Ramp lengths of the processor's own controls.
 constexpr double fastRampSeconds = 0.02; // drive, volume, tone tilt
 constexpr double slowRampSeconds = 0.03; // switches, cutoffs, bypass crossfade
+constexpr double hostBypassFadeSeconds = 0.02;
 
 // Host tempo rules: ignore nonsense, clamp the rest.
 constexpr double minimumValidBpm = 1.0;
@@ -55,6 +57,10 @@ SorvaneAudioProcessor::SorvaneAudioProcessor()
     presetManager.rescan();
     presetManager.currentIndex = 0;
     presetManager.takeSnapshot();
+
+    // The oversampler's latency depends on neither the rate nor the block size, so it is known from
+    // the start: a VST3 host asks for it when it activates the plugin, before the first prepare.
+    setLatencySamples (static_cast<int> (HalfBandOversampler (1).getLatencyInSamples()));
 
     for (auto* parameter : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
@@ -112,6 +118,8 @@ void SorvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumBloc
 
     maxLowPass = static_cast<float> (0.45 * sampleRate);
 
+    // The host's bypass stays as the host last left it.
+    hostBypassRamp.reset (sampleRate, hostBypassFadeSeconds);
     jumpRampsToTargets();
 
     updateEffectTargets (true);
@@ -149,8 +157,42 @@ void SorvaneAudioProcessor::jumpRampsToTargets()
 
 void SorvaneAudioProcessor::releaseResources() {}
 
+void SorvaneAudioProcessor::reset() noexcept
+{
+    clearChain();
+    for (auto& line : dryDelayLines)
+        std::fill (line.begin(), line.end(), 0.0f);
+
+    // A brake or a spin-up in progress is a sound left running too: the deck starts the next block
+    // at rest in its present running or stopped state, with every ramp on its target.
+    snapPending = true;
+}
+
+void SorvaneAudioProcessor::clearChain() noexcept
+{
+    fuzzEngine.reset();
+    tremolo.reset();
+    echo.reset();
+    reverb.reset();
+    recordWear.reset();
+    deck.reset();
+    toneStack.reset();
+    lowPassFilter.reset();
+    highPassFilter.reset();
+}
+
 //==============================================================================
 void SorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    renderBlock (buffer, midi, false);
+}
+
+void SorvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    renderBlock (buffer, midi, true);
+}
+
+void SorvaneAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool hostBypassed)
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -160,6 +202,21 @@ void SorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = juce::jmin (buffer.getNumChannels(), maxProcessedChannels);
+
+    // Coming back from a rested bypass, the chain starts as it does after a prepare: it was cleared
+    // when it came to rest, so nothing from before the bypass plays on.
+    hostBypassRamp.setTargetValue (toUnit (hostBypassed));
+    if (chainResting && ! hostBypassed)
+    {
+        chainResting = false;
+        snapPending = true;
+    }
+
+    // The first block after a prepare, a reset or a rest starts on the present settings, with no
+    // glide from earlier ones: a state restored after the prepare (as an LV2 host does when it loads
+    // a project) would otherwise fade in from the defaults.
+    if (snapPending)
+        jumpRampsToTargets();
 
     if (numSamples == 0 || numChannels == 0 || preparedBlockSize == 0)
     {
@@ -192,6 +249,14 @@ void SorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 void SorvaneAudioProcessor::processChunk (juce::AudioBuffer<float>& chunk, bool firstOfBlock)
 {
     writeDryPath (chunk);
+
+    if (chainResting)
+    {
+        for (int channel = 0; channel < chunk.getNumChannels(); ++channel)
+            chunk.copyFrom (channel, 0, dryBuffer, channel, 0, chunk.getNumSamples());
+        return;
+    }
+
     processFuzz (chunk);
 
     if (firstOfBlock)
@@ -208,6 +273,14 @@ void SorvaneAudioProcessor::processChunk (juce::AudioBuffer<float>& chunk, bool 
     deck.process (chunk);
     processToneTilt (chunk);
     processOutputStage (chunk);
+
+    // Once the host's bypass has faded in, the chain rests. It is cleared now rather than when it
+    // comes back, so that no echo or reverb tail from before the bypass can return with it.
+    if (hostBypassRamp.getTargetValue() >= 1.0f && ! hostBypassRamp.isSmoothing())
+    {
+        clearChain();
+        chainResting = true;
+    }
 }
 
 void SorvaneAudioProcessor::writeDryPath (const juce::AudioBuffer<float>& chunk)
@@ -291,11 +364,13 @@ void SorvaneAudioProcessor::processOutputStage (juce::AudioBuffer<float>& chunk)
     // cutoff redesigns its filter every sample so that sweeps stay smooth.
     const bool volumeMoves = volumeRamp.isSmoothing();
     const bool mixMoves = bypassMixRamp.isSmoothing();
+    const bool hostMixMoves = hostBypassRamp.isSmoothing();
     const bool lowPassMoves = lowPassRamp.isSmoothing();
     const bool highPassMoves = highPassRamp.isSmoothing();
 
     auto gain = juce::Decibels::decibelsToGain (volumeRamp.getTargetValue());
     auto mix = bypassMixRamp.getTargetValue();
+    auto hostMix = hostBypassRamp.getTargetValue();
     if (! lowPassMoves)
         lowPassFilter.setCutoffFrequency (lowPassRamp.getTargetValue());
     if (! highPassMoves)
@@ -315,6 +390,8 @@ void SorvaneAudioProcessor::processOutputStage (juce::AudioBuffer<float>& chunk)
             gain = juce::Decibels::decibelsToGain (volumeRamp.getNextValue());
         if (mixMoves)
             mix = bypassMixRamp.getNextValue();
+        if (hostMixMoves)
+            hostMix = hostBypassRamp.getNextValue();
         if (lowPassMoves)
             lowPassFilter.setCutoffFrequency (lowPassRamp.getNextValue());
         if (highPassMoves)
@@ -324,7 +401,8 @@ void SorvaneAudioProcessor::processOutputStage (juce::AudioBuffer<float>& chunk)
         {
             const auto c = static_cast<int> (channel);
             const auto y = lowPassFilter.processSample (c, highPassFilter.processSample (c, samples[channel][s]));
-            samples[channel][s] = y * gain * (1.0f - mix) + dry[channel][s] * mix;
+            const auto wet = y * gain * (1.0f - mix) + dry[channel][s] * mix;
+            samples[channel][s] = wet * (1.0f - hostMix) + dry[channel][s] * hostMix;
         }
     }
 }

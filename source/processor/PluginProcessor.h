@@ -20,7 +20,8 @@
 
 /** The audio processor: the parameter tree, the preset manager and the effect chain
     fuzz → tremolo → tape echo → reverb → record wear → record deck → tone tilt → filters → volume,
-    crossfaded with the latency-matched dry input when the deck is stopped. */
+    crossfaded with the latency-matched dry input when the deck is stopped, and again when the host
+    bypasses the plugin. */
 class SorvaneAudioProcessor : public juce::AudioProcessor
 {
 public:
@@ -30,8 +31,22 @@ public:
     const juce::String getName() const override;
     void prepareToPlay (double newSampleRate, int maximumBlockSize) override;
     void releaseResources() override;
+
+    /** Clears every audio memory (the chain's lines, filters and rings, and the dry line), so that
+        nothing left from before plays on. Parameters, the current preset, the deck's running or
+        stopped state and the tempo lock stay; the next block starts the deck and the ramps at rest,
+        as after a prepare. Allocates nothing; the host calls it only while audio is not running. */
+    void reset() noexcept override;
+
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    /** The host's bypass: the input delayed by the reported latency, so that a latency-compensating
+        host keeps the bypassed track in time. Switching in and out crossfades over 20 ms between the
+        chain and that dry signal; the chain keeps running until its share has faded out. */
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
     using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -82,8 +97,15 @@ private:
     void jumpRampsToTargets();
     void readPlayHead();
 
+    /** Clears the audio memories of the chain, leaving the dry line alone. */
+    void clearChain() noexcept;
+
+    /** processBlock and processBlockBypassed: the same frame, heading for the chain or the dry line. */
+    void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool hostBypassed);
+
     /** Runs the chain on at most `preparedBlockSize` samples; the play head and the targets are
-        read only for the first chunk of a host block. */
+        read only for the first chunk of a host block. While the host's bypass rests, only the dry
+        line runs. */
     void processChunk (juce::AudioBuffer<float>& chunk, bool firstOfBlock);
     void writeDryPath (const juce::AudioBuffer<float>& chunk);
     void processFuzz (juce::AudioBuffer<float>& chunk);
@@ -104,6 +126,11 @@ private:
     LinearRamp fuzzDriveRamp, fuzzTypeRamp, fuzzWetRamp, fuzzToneRamp, fuzzOctaveRamp;
     MultiplicativeRamp lowPassRamp, highPassRamp;
     LinearRamp volumeRamp, toneRamp, bypassMixRamp;
+
+    /** 0 … 1 crossfade from the chain to the dry line for the host's bypass. */
+    LinearRamp hostBypassRamp;
+    /** True while the host's bypass has fully faded in: the chain rests, cleared. */
+    bool chainResting = false;
 
     juce::dsp::StateVariableTPTFilter<float> lowPassFilter;
     juce::dsp::StateVariableTPTFilter<float> highPassFilter;

@@ -10,11 +10,14 @@
 
 namespace
 {
-std::size_t countWhileProcessing (ProcessorHarness& h, juce::AudioBuffer<float>& buffer)
+std::size_t countWhileProcessing (ProcessorHarness& h, juce::AudioBuffer<float>& buffer, bool hostBypassed = false)
 {
     juce::MidiBuffer midi;
     AllocationCounter::ScopedCount scope;
-    h.processor.processBlock (buffer, midi);
+    if (hostBypassed)
+        h.processor.processBlockBypassed (buffer, midi);
+    else
+        h.processor.processBlock (buffer, midi);
     return scope.allocations();
 }
 } // namespace
@@ -40,12 +43,12 @@ TEST (Allocations, NoneWhileProcessing)
         std::size_t total = 0;
         int blocks = 0;
 
-        auto run = [&] (int count)
+        auto run = [&] (int count, bool hostBypassed = false)
         {
             for (int i = 0; i < count; ++i, ++blocks)
             {
                 buffer.makeCopyOf (input, true);
-                total += countWhileProcessing (h, buffer);
+                total += countWhileProcessing (h, buffer, hostBypassed);
             }
         };
 
@@ -85,6 +88,20 @@ TEST (Allocations, NoneWhileProcessing)
         }
         h.playHead.hasPosition = false;
         run (4);
+
+        // The host's bypass in and out, its fade cut short once and played out once, and the host's
+        // reset between blocks.
+        const auto fadeBlocks = 48000 / 50 / blockSize + 2;
+        run (1, true);
+        run (1);
+        run (fadeBlocks, true);
+        run (fadeBlocks);
+        {
+            AllocationCounter::ScopedCount scope;
+            h.processor.reset();
+            total += scope.allocations();
+        }
+        run (2);
 
         // A block longer than announced runs in chunks, still without allocating.
         juce::AudioBuffer<float> longBlock (2, 3 * blockSize + 1);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string_view>
 
 namespace
 {
@@ -372,4 +373,40 @@ TEST_F (ProcessorState, PresetIdentityIsFoundAgainWithoutLoading)
         EXPECT_EQ (restored.isModified(), c.isModified);
         EXPECT_FLOAT_EQ (otherPlain ("wear"), 0.1f) << "the values come from the state, not the preset";
     }
+}
+
+TEST_F (ProcessorState, RestoringPutsEveryHostValueBackOnWhatWasSaved)
+{
+    // A validator's state-restoration check: every parameter at a random normalised value, as a
+    // host may send one (0.7 to a switch), then the saved state is restored and every value must be
+    // back. A program or a preset file restores its own values the same way; neither touches the
+    // start/stop key.
+    constexpr int program = 13; // switches on and off, choices away from their first items
+    processor->setCurrentProgram (program);
+    setPlain ("bypass", 1.0f);
+    const auto saved = stateOf (*processor);
+    const auto expected = allValues();
+    ASSERT_TRUE (manager().saveUserPreset ("Mine").wasOk());
+
+    const std::pair<const char*, std::function<void()>> restores[] = {
+        { "state", [&] { restore (*processor, saved); } },
+        { "program", [&] { processor->setCurrentProgram (program); } },
+        { "preset file", [&] { manager().load (manager().indexOf ("Mine", false)); } },
+    };
+    for (const auto& [name, restoreSaved] : restores)
+        for (const juce::int64 seed : { 1, 2, 3, 4, 5 })
+        {
+            juce::Random random (seed);
+            for (auto* p : processor->getParameters())
+                p->setValueNotifyingHost (random.nextFloat());
+
+            restoreSaved();
+
+            for (const auto& [id, value] : allValues())
+            {
+                if (id == "bypass" && std::string_view (name) != "state")
+                    continue;
+                EXPECT_EQ (value, expected.at (id)) << name << ", seed " << seed << ": " << id;
+            }
+        }
 }

@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -109,6 +110,18 @@ inline double dominantFrequency (const juce::AudioBuffer<float>& buffer, int cha
             }
     }
     return best;
+}
+
+/** Largest difference between neighbouring samples of a channel in [start, start + length): a
+    click shows as a step far larger than the signal's own. */
+inline float largestStep (const juce::AudioBuffer<float>& buffer, int channel, int start = 0, int length = -1)
+{
+    if (length < 0)
+        length = buffer.getNumSamples() - start;
+    float step = 0.0f;
+    for (int s = start + 1; s < start + length; ++s)
+        step = std::max (step, std::abs (buffer.getSample (channel, s) - buffer.getSample (channel, s - 1)));
+    return step;
 }
 
 inline double toDecibels (double gain)
