@@ -1,6 +1,8 @@
 #include "dsp/FuzzEngine.h"
 
 #include "dsp/FastTanh.h"
+#include "dsp/FrequencyLimits.h"
+#include "dsp/OnePole.h"
 
 #include <cmath>
 #include <complex>
@@ -53,10 +55,10 @@ constexpr float siliconOutputGain = 0.62f;
 
 constexpr float wetGain = 0.32f;
 
-// Tone low-pass: 1500 Hz at tone 0 rising to about 20.17 kHz at tone 1, never above 0.45 × rate.
+// Tone low-pass: 1500 Hz at tone 0 rising to about 20.17 kHz at tone 1, never above the chain's
+// highest corner.
 constexpr float toneLowestHz = 1500.0f;
 constexpr float toneSpan = 13.4446669f;
-constexpr float toneCeilingRatio = 0.45f;
 constexpr int toneUpdateInterval = 16;
 constexpr float sqrtTwo = 1.41421356f;
 
@@ -87,9 +89,9 @@ inline float drawToFloat (std::uint32_t draw) noexcept
     return static_cast<float> (high) * 65536.0f + static_cast<float> (low);
 }
 
-float onePoleCoefficient (double seconds, double rate)
+float smoothingStep (double seconds, double rate)
 {
-    return static_cast<float> (1.0 - std::exp (-1.0 / (seconds * rate)));
+    return static_cast<float> (OnePole::stepForTimeConstant (seconds, rate));
 }
 
 //==============================================================================
@@ -789,8 +791,8 @@ void FuzzEngine::prepare (double newOversampledRate)
     oversampledRate = newOversampledRate;
     const auto rate = oversampledRate;
 
-    const auto attack = onePoleCoefficient (envelopeAttackSeconds, rate);
-    const auto release = onePoleCoefficient (envelopeReleaseSeconds, rate);
+    const auto attack = smoothingStep (envelopeAttackSeconds, rate);
+    const auto release = smoothingStep (envelopeReleaseSeconds, rate);
     const auto highPass = juce::dsp::IIR::Coefficients<float>::makeHighPass (rate, inputHighPassHz,
                                                                              juce::MathConstants<float>::sqrt2 / 2.0f);
     const auto peak = juce::dsp::IIR::Coefficients<float>::makePeakFilter (rate, presenceHz, presenceQ, presenceGain);
@@ -805,8 +807,8 @@ void FuzzEngine::prepare (double newOversampledRate)
         channel.presence.setCoefficients (*peak);
     }
 
-    octaveFollowerPole = static_cast<float> (std::exp (-octaveFollowerRadiansPerSecond / rate));
-    toneCeilingHz = toneCeilingRatio * static_cast<float> (rate);
+    octaveFollowerPole = static_cast<float> (OnePole::poleForAngularFrequency (octaveFollowerRadiansPerSecond, rate));
+    toneCeilingHz = FrequencyLimits::highestCorner (static_cast<float> (rate));
 
     reset();
 }
