@@ -181,8 +181,8 @@ void runSteps (int numSamples, Step&& step) noexcept
 }
 
 // With moving controls, the finishing code is called from three kinds of step, and GCC would keep
-// it as a function of its own, which puts the state it touches in memory and costs an eighth of the
-// block's time: it is always inlined instead.
+// it as a function of its own, which puts the state it touches in memory and makes the block run
+// about 13 % more instructions: it is always inlined instead.
 #if defined(__GNUC__)
 #define AMBREL_FUZZ_INLINE __attribute__ ((always_inline))
 #else
