@@ -28,8 +28,7 @@ RecordDeck runningDeck (float speed)
     RecordDeck deck;
     deck.prepare (sampleRate);
     deck.speedTarget = speed;
-    deck.speed = speed;
-    deck.shiftMix = 1.0f;
+    deck.snapToTargets();
     return deck;
 }
 

@@ -25,12 +25,14 @@ void echoAlone (benchmark::State& state, bool pingPong)
     TapeEcho echo;
     echo.prepare (sampleRate);
     echo.delayTarget = echo.currentDelay = 0.32f * static_cast<float> (sampleRate);
-    echo.feedback.setCurrentAndTargetValue (1.3f * 0.35f);
+    echo.feedback.setCurrentAndTargetValue (TapeEcho::feedbackForRepeats (0.35f));
     echo.mix.setCurrentAndTargetValue (0.35f);
     echo.on.setCurrentAndTargetValue (1.0f);
     echo.hold.setCurrentAndTargetValue (0.0f);
-    echo.offsetLeft.setCurrentAndTargetValue (0.0f);
-    echo.offsetRight.setCurrentAndTargetValue (pingPong ? 0.0f : 0.0021f * static_cast<float> (sampleRate));
+    const auto mode = pingPong ? TapeEcho::StereoMode::pingPong : TapeEcho::StereoMode::classic;
+    const auto offsets = TapeEcho::headOffsets (mode, static_cast<float> (sampleRate));
+    echo.offsetLeft.setCurrentAndTargetValue (offsets.left);
+    echo.offsetRight.setCurrentAndTargetValue (offsets.right);
     echo.pingPong.setCurrentAndTargetValue (pingPong ? 1.0f : 0.0f);
     runEngine (state, [&echo] (juce::AudioBuffer<float>& buffer) { echo.process (buffer); });
 }

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything (app, plugins, renderer, tests, benchmarks) and runs
-# all the tests; then builds the tests with AddressSanitizer + UndefinedBehaviorSanitizer and with
-# ThreadSanitizer and runs them again (set AMBREL_SKIP_SANITIZERS=1 to leave those out locally).
+# Installs what is missing, checks the formatting, builds everything (app, plugins, renderer, tests,
+# benchmarks; a compiler warning in our own code fails the build) and runs all the tests; then builds
+# the tests with AddressSanitizer + UndefinedBehaviorSanitizer and with ThreadSanitizer and runs them
+# again (set AMBREL_SKIP_SANITIZERS=1 to leave those out locally).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
+"$root/scripts/check-format.sh"
 "$root/scripts/build.sh" "$root/build"
 
 if [ -z "${DISPLAY:-}" ]; then

@@ -5,7 +5,6 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
-#include <cstdint>
 #include <memory>
 
 /** The fuzz pedal: an input high-pass, an optional octave-up rectifier, a germanium branch (three
@@ -50,14 +49,17 @@ public:
         double getMagnitudeForFrequency (double frequency, double sampleRate) const noexcept;
     };
 
+    /** One germanium stage of one channel: its clipping gains and its bias envelope. */
+    struct GermaniumStage
+    {
+        float posGain = 1.0f, negGain = 1.0f; // tanh gains for positive and negative input
+        float env = 0.0f, attack = 0.0f, release = 0.0f;
+    };
+
     struct ChannelState
     {
-        float posGain1 = 1.8f, negGain1 = 2.6f;
-        float env1 = 0.0f, attack1 = 0.0f, release1 = 0.0f;
-        float posGain2 = 1.4f, negGain2 = 2.2f;
-        float env2 = 0.0f, attack2 = 0.0f, release2 = 0.0f;
-        float posGain3 = 1.1f, negGain3 = 1.9f;
-        float env3 = 0.0f, attack3 = 0.0f, release3 = 0.0f;
+        /** The three germanium stages in signal order, the later ones softer. */
+        std::array<GermaniumStage, 3> stages { { { 1.8f, 2.6f }, { 1.4f, 2.2f }, { 1.1f, 1.9f } } };
         float hpAlpha = 0.99f;
         float hpPrevIn = 0.0f, hpOut = 0.0f;
         float biasIn = 0.04f;
@@ -82,9 +84,6 @@ public:
         (wet 0 at both ends) leaves the block untouched and clears the fuzz's own state once. */
     void process (juce::dsp::AudioBlock<float> oversampledBlock, const Controls& start, const Controls& end,
                   juce::Random& noise) noexcept;
-
-    /** The seed `juce::Random` holds after `draws` further draws from `seed`. */
-    static std::int64_t seedAfter (std::int64_t seed, std::uint64_t draws) noexcept;
 
     double oversampledRate = 176400.0;
     float activeLevel = 0.0f;

@@ -1,5 +1,7 @@
 #include "dsp/RecordDeck.h"
 
+#include "dsp/Interpolation.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,18 +10,14 @@ namespace
 constexpr float windowSeconds = 0.06f; // pitch-shifter window
 constexpr float minimumWindowSamples = 64.0f;
 constexpr int shiftRingMarginSamples = 16;
-constexpr float speedTimeConstantSeconds = 0.12f;
 constexpr float shiftFadeSeconds = 0.04f;
-constexpr float shiftThreshold = 0.0005f; // speeds closer to 1 than this play straight through
-constexpr float readBehindWrite = 2.0f;   // keeps the interpolator's four points behind the write point
+constexpr float readBehindWrite = 2.0f; // keeps the interpolator's four points behind the write point
 
 constexpr float brakeRingSeconds = 2.8f; // room for the lag of a full stop followed by a restart
 constexpr int brakeRingMarginSamples = 8;
-constexpr float spinUpSeconds = 0.6f;
-constexpr float spinDownSeconds = 1.2f;
 constexpr float catchUpSeconds = 0.08f;
 constexpr float fadeOutMotorLevel = 0.3f; // below this platter speed the sound fades to silence
-constexpr double linearReadLag = 2.0;     // closer to the write point than this, the Hermite would read ahead of it
+constexpr double linearReadLag = 2.0;     // closer to the write point than this, the cubic would read ahead of it
 
 int nextPowerOfTwoAtLeast (int value) noexcept
 {
@@ -56,10 +54,8 @@ void RecordDeck::prepare (double newSampleRate)
     shiftRingSize = nextPowerOfTwoAtLeast (static_cast<int> (window) + shiftRingMarginSamples);
     brakeRingSize = nextPowerOfTwoAtLeast (static_cast<int> (brakeRingSeconds * sampleRate));
 
-    speedFactor = 1.0f - std::exp (-1.0f / (speedTimeConstantSeconds * sampleRate));
+    steps = DeckModel::Steps::perSample (sampleRate);
     shiftStep = 1.0f / (shiftFadeSeconds * sampleRate);
-    spinUpStep = 1.0f / (spinUpSeconds * sampleRate);
-    spinDownStep = 1.0f / (spinDownSeconds * sampleRate);
     catchUpStep = 1.0f / (catchUpSeconds * sampleRate);
 
     for (auto& ring : shiftRings)
@@ -80,6 +76,15 @@ void RecordDeck::reset() noexcept
     headPosition = window;
 }
 
+void RecordDeck::snapToTargets() noexcept
+{
+    speed = speedTarget;
+    shiftMix = DeckModel::needsShifter (speedTarget) ? 1.0f : 0.0f;
+    motorLevel = deckRunning ? 1.0f : 0.0f;
+    lag = 0.0;
+    catchUp = 0.0f;
+}
+
 void RecordDeck::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto numChannels = static_cast<size_t> (juce::jmin (buffer.getNumChannels(), 2));
@@ -90,8 +95,7 @@ void RecordDeck::process (juce::AudioBuffer<float>& buffer) noexcept
     const auto shiftMask = shiftRingSize - 1;
     const auto brakeMask = brakeRingSize - 1;
     const auto maxLag = static_cast<double> (brakeRingSize - brakeRingMarginSamples);
-    const auto shiftAim = std::abs (speedTarget - 1.0f) > shiftThreshold ? 1.0f : 0.0f;
-    const auto motorAim = deckRunning ? 1.0f : 0.0f;
+    const auto shiftAim = DeckModel::needsShifter (speedTarget) ? 1.0f : 0.0f;
     const auto halfWindow = 0.5f * window;
 
     std::array<float*, 2> channels { buffer.getWritePointer (0),
@@ -104,7 +108,7 @@ void RecordDeck::process (juce::AudioBuffer<float>& buffer) noexcept
     if (straight)
     {
         for (int s = 0; s < numSamples; ++s)
-            speed += (speedTarget - speed) * speedFactor;
+            speed = DeckModel::nextSpeed (speed, speedTarget, steps);
 
         for (size_t channel = 0; channel < numChannels; ++channel)
         {
@@ -118,7 +122,7 @@ void RecordDeck::process (juce::AudioBuffer<float>& buffer) noexcept
 
     for (int s = 0; s < numSamples; ++s)
     {
-        speed += (speedTarget - speed) * speedFactor;
+        speed = DeckModel::nextSpeed (speed, speedTarget, steps);
         shiftMix = moveToward (shiftMix, shiftAim, shiftStep);
 
         // The heads' delays shrink by (speed − 1) per sample, so each read point advances by
@@ -142,7 +146,7 @@ void RecordDeck::process (juce::AudioBuffer<float>& buffer) noexcept
             secondGain = 1.0f - firstGain;
         }
 
-        motorLevel = moveToward (motorLevel, motorAim, motorAim > motorLevel ? spinUpStep : spinDownStep);
+        motorLevel = DeckModel::nextMotorLevel (motorLevel, deckRunning, steps);
 
         // While the platter is slower than nominal the record falls behind the live signal.
         if (! deckRunning && motorLevel <= 0.0f)
@@ -176,8 +180,12 @@ void RecordDeck::process (juce::AudioBuffer<float>& buffer) noexcept
             if (shiftMix > 0.0f)
             {
                 const auto base = static_cast<float> (shiftWrite);
-                const auto y = firstGain * readHermite (shiftRing, shiftMask, base - firstHead - readBehindWrite)
-                               + secondGain * readHermite (shiftRing, shiftMask, base - secondHead - readBehindWrite);
+                const auto y = firstGain
+                                   * Interpolation::catmullRomInMaskedRing (shiftRing.data(), shiftMask,
+                                                                            base - firstHead - readBehindWrite)
+                               + secondGain
+                                     * Interpolation::catmullRomInMaskedRing (shiftRing.data(), shiftMask,
+                                                                              base - secondHead - readBehindWrite);
                 x += (y - x) * shiftMix;
             }
 
@@ -190,13 +198,12 @@ void RecordDeck::process (juce::AudioBuffer<float>& buffer) noexcept
                 {
                     const auto i = static_cast<int> (std::floor (trailingPosition));
                     const auto t = trailingPosition - static_cast<float> (i);
-                    const auto a = brakeRing[static_cast<size_t> (i & brakeMask)];
-                    const auto b = brakeRing[static_cast<size_t> ((i + 1) & brakeMask)];
-                    z = a + (b - a) * t;
+                    z = Interpolation::linear (brakeRing[static_cast<size_t> (i & brakeMask)],
+                                               brakeRing[static_cast<size_t> ((i + 1) & brakeMask)], t);
                 }
                 else
                 {
-                    z = readHermite (brakeRing, brakeMask, trailingPosition);
+                    z = Interpolation::catmullRomInMaskedRing (brakeRing.data(), brakeMask, trailingPosition);
                 }
 
                 x = catchUp > 0.0f ? x + (z - x) * catchUp : z * brakeGain;
@@ -218,18 +225,4 @@ void RecordDeck::process (juce::AudioBuffer<float>& buffer) noexcept
         shiftWrite = (shiftWrite + 1) & shiftMask;
         brakeWrite = (brakeWrite + 1) & brakeMask;
     }
-}
-
-float RecordDeck::readHermite (const std::vector<float>& ring, int mask, float position) noexcept
-{
-    const auto i = static_cast<int> (std::floor (position));
-    const auto t = position - static_cast<float> (i);
-    const auto ym1 = ring[static_cast<size_t> ((i - 1) & mask)];
-    const auto y0 = ring[static_cast<size_t> (i & mask)];
-    const auto y1 = ring[static_cast<size_t> ((i + 1) & mask)];
-    const auto y2 = ring[static_cast<size_t> ((i + 2) & mask)];
-    const auto q1 = 0.5f * (y1 - ym1);
-    const auto q2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-    const auto q3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
-    return y0 + t * (q1 + t * (q2 + t * q3));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/DeckModel.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -10,18 +12,19 @@
 class RecordDeck
 {
 public:
-    /** Sizes and clears the rings; the speed, motor and lag state is set by the caller's snap. */
+    /** Sizes and clears the rings; the speed, motor and lag state is set by `snapToTargets`. */
     void prepare (double newSampleRate);
 
     /** Clears the rings and puts the write points and the pitch shifter's heads back to their start.
         The speed, motor and lag state stay: the caller's snap decides them. */
     void reset() noexcept;
 
+    /** Puts the deck straight into the state its targets ask for, running at `speedTarget` or
+        stopped: a prepare never plays a brake or a spin-up. */
+    void snapToTargets() noexcept;
+
     /** Processes channel 0 and, when present, channel 1 in place. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
-
-    /** 4-point Catmull-Rom read from a power-of-two ring; negative positions wrap. */
-    static float readHermite (const std::vector<float>& ring, int mask, float position) noexcept;
 
     int getShiftRingSize() const noexcept { return shiftRingSize; }
     int getBrakeRingSize() const noexcept { return brakeRingSize; }
@@ -50,14 +53,13 @@ private:
     int shiftWrite = 0;
     float window = 2646.0f;
     float headPosition = 2646.0f;
-    float speedFactor = 0.001f;
     float shiftStep = 0.001f;
 
     // Brake: the record is read from this ring, trailing the live signal while the motor is slow.
     std::array<std::vector<float>, 2> brakeRings;
     int brakeRingSize = 0;
     int brakeWrite = 0;
-    float spinUpStep = 0.0f;
-    float spinDownStep = 0.0f;
     float catchUpStep = 0.001f;
+
+    DeckModel::Steps steps = DeckModel::Steps::perSample (44100.0f);
 };

@@ -1,5 +1,10 @@
 #include "dsp/RecordWear.h"
 
+#include "dsp/Flutter.h"
+#include "dsp/FrequencyLimits.h"
+#include "dsp/Interpolation.h"
+#include "dsp/OnePole.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,7 +20,6 @@ constexpr double wearRampSeconds = 0.05;
 // Bandwidth: the low-pass closes from 20 kHz and the high-pass opens from 15 Hz as wear grows.
 constexpr float openLowPassHz = 20000.0f;
 constexpr float lowPassWearRatio = 0.22f; // 4.4 kHz at full wear
-constexpr float lowPassCeilingRatio = 0.45f;
 constexpr float openHighPassHz = 15.0f;
 constexpr float highPassWearRatio = 9.0f; // 135 Hz at full wear
 
@@ -24,7 +28,6 @@ constexpr float wowRateHz = 0.55f;
 constexpr float wowDepthSeconds = 0.0024f;
 constexpr float flutterBandHz = 6.0f;
 constexpr float flutterDepthSeconds = 0.00018f;
-constexpr float flutterHeadroom = 1.7f; // keeps the normalised flutter mostly inside ±1
 
 // Surface noise at full wear.
 constexpr float cracklesPerSecond = 6.0f; // scaled by wear squared: crackles belong to badly worn records
@@ -34,11 +37,6 @@ constexpr float tickSize = 0.02f;
 constexpr float clickCornerHz = 1500.0f;
 constexpr float hissCornerHz = 6000.0f;
 constexpr float hissSize = 0.0012f;
-
-float onePoleFactor (float cornerHz, float sampleRate) noexcept
-{
-    return std::exp (-twoPi * cornerHz / sampleRate);
-}
 } // namespace
 
 void RecordWear::prepare (double newSampleRate)
@@ -49,12 +47,10 @@ void RecordWear::prepare (double newSampleRate)
         ring.resize (static_cast<size_t> (ringLength));
     writeIndex = 0;
 
-    flutterFactor = onePoleFactor (flutterBandHz, sampleRate);
-    // The one-pole narrows the draws' spread by sqrt((1 − b) / (1 + b)); undoing that restores a
-    // standard deviation of 1/√3, and the headroom brings it to about a third of the ±1 range.
-    flutterNormaliser = std::sqrt ((1.0f + flutterFactor) / (1.0f - flutterFactor)) / flutterHeadroom;
-    clickFactor = onePoleFactor (clickCornerHz, sampleRate);
-    hissFactor = onePoleFactor (hissCornerHz, sampleRate);
+    flutterFactor = OnePole::poleForFrequency (flutterBandHz, sampleRate);
+    flutterNormaliser = Flutter::normaliser (flutterFactor);
+    clickFactor = OnePole::poleForFrequency (clickCornerHz, sampleRate);
+    hissFactor = OnePole::poleForFrequency (hissCornerHz, sampleRate);
 
     wear.reset (newSampleRate, wearRampSeconds);
 
@@ -76,13 +72,13 @@ void RecordWear::reset() noexcept
 RecordWear::Settings RecordWear::settingsFor (float amount) const noexcept
 {
     const auto lowPassHz =
-        juce::jmin (openLowPassHz * std::pow (lowPassWearRatio, amount), lowPassCeilingRatio * sampleRate);
+        juce::jmin (openLowPassHz * std::pow (lowPassWearRatio, amount), FrequencyLimits::highestCorner (sampleRate));
     const auto highPassHz = openHighPassHz * std::pow (highPassWearRatio, amount);
     const auto crackleChance = cracklesPerSecond * amount * amount / sampleRate;
 
     Settings settings;
-    settings.lowPassFactor = onePoleFactor (lowPassHz, sampleRate);
-    settings.highPassFactor = onePoleFactor (highPassHz, sampleRate);
+    settings.lowPassFactor = OnePole::poleForFrequency (lowPassHz, sampleRate);
+    settings.highPassFactor = OnePole::poleForFrequency (highPassHz, sampleRate);
     settings.wowDepth = wowDepthSeconds * amount * sampleRate;
     settings.flutterDepth = flutterDepthSeconds * amount * sampleRate;
     settings.maxDelay = static_cast<float> (ringLength - interpolationHeadroom);
@@ -206,7 +202,7 @@ void RecordWear::process (juce::AudioBuffer<float>& buffer) noexcept
             auto& band = bands[channel];
             ring[writeIndex] = channels[channel][s];
 
-            const auto y = ring[readIndex] + (ring[nextIndex] - ring[readIndex]) * fraction;
+            const auto y = Interpolation::linear (ring[readIndex], ring[nextIndex], fraction);
             band.lowPass1 = y + (band.lowPass1 - y) * settings.lowPassFactor;
             band.lowPass2 = band.lowPass1 + (band.lowPass2 - band.lowPass1) * settings.lowPassFactor;
             band.highPass = band.lowPass2 + (band.highPass - band.lowPass2) * settings.highPassFactor;

@@ -1,16 +1,19 @@
 #include "dsp/TapeEcho.h"
 
 #include "dsp/FastTanh.h"
+#include "dsp/Flutter.h"
+#include "dsp/Interpolation.h"
+#include "dsp/OnePole.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-// The ring holds 2.55 s: the longest delay (2.5 s) plus room for wow and the head offsets. Counted
-// in hundredths so that whole-number rates give the exact length (2.55 × 48000 in binary floating
-// point is just below 122400).
-constexpr double ringHundredthsOfASecond = 255.0;
+// The ring holds 2.55 s: the longest delay plus room for wow and the head offsets. Counted in
+// hundredths so that whole-number rates give the exact length (2.55 × 48000 in binary floating point
+// is just below 122400).
+constexpr double ringHundredthsOfASecond = 100.0 * TapeEcho::longestDelaySeconds + 5.0;
 constexpr int ringPadding = 8;
 constexpr double glideSeconds = 0.22; // time constant of the head's glide toward a new time
 
@@ -21,45 +24,34 @@ constexpr double wowHz = 0.7;
 constexpr float wowDepthSeconds = 0.0009f; // ±0.9 ms
 constexpr double flutterBandHz = 9.0;
 constexpr float flutterDepthSeconds = 0.00012f; // about ±0.12 ms
-constexpr double flutterSpread = 1.7;           // ±1 of the scaled noise spans about three standard deviations
+
+constexpr float classicRightOffsetSeconds = 0.0021f;
+constexpr float wideOffsetSeconds = 0.007f;
 
 constexpr float minDelay = 2.0f;     // keeps the interpolator off the sample being written
 constexpr int ringEndMargin = 4;     // and off the oldest ones
 constexpr float holdLoopGain = 1.1f; // about 1.01 through the tape filter: the saturator holds the level
 constexpr float tailThreshold = 1e-7f;
 
-constexpr double twoPi = juce::MathConstants<double>::twoPi;
-
-float onePoleFactor (double hz, double sampleRate)
+float poleFor (double hz, double sampleRate)
 {
-    return static_cast<float> (std::exp (-twoPi * hz / sampleRate));
-}
-
-/** 4-point Catmull-Rom read between ring[k] and ring[k + 1] at fraction t. The neighbours wrap
-    around the ring's ends: for 0 ≤ k < length the comparisons below give exactly the indices
-    (k − 1) mod length, (k + 1) mod length and (k + 2) mod length, without three integer divisions
-    per read. */
-inline float readCatmullRom (const float* ring, int length, int k, float t) noexcept
-{
-    const auto kMinus1 = k == 0 ? length - 1 : k - 1;
-    auto k1 = k + 1;
-    if (k1 == length)
-        k1 = 0;
-    auto k2 = k1 + 1;
-    if (k2 == length)
-        k2 = 0;
-
-    const auto ym1 = ring[kMinus1];
-    const auto y0 = ring[k];
-    const auto y1 = ring[k1];
-    const auto y2 = ring[k2];
-
-    const auto q1 = (y1 - ym1) * 0.5f;
-    const auto q2 = ym1 - 2.5f * y0 + 2.0f * y1 - y2 * 0.5f;
-    const auto q3 = (y2 - ym1) * 0.5f + 1.5f * (y0 - y1);
-    return y0 + t * (q1 + t * (q2 + t * q3));
+    return static_cast<float> (OnePole::poleForFrequency (hz, sampleRate));
 }
 } // namespace
+
+TapeEcho::HeadOffsets TapeEcho::headOffsets (StereoMode mode, float rate) noexcept
+{
+    switch (mode)
+    {
+        case StereoMode::classic:
+            return { 0.0f, classicRightOffsetSeconds * rate };
+        case StereoMode::wide:
+            return { -wideOffsetSeconds * rate, wideOffsetSeconds * rate };
+        case StereoMode::pingPong:
+            break;
+    }
+    return { 0.0f, 0.0f };
+}
 
 float TapeEcho::saturate (float v) noexcept
 {
@@ -76,13 +68,13 @@ void TapeEcho::prepare (double newSampleRate)
         ring.resize (static_cast<size_t> (ringLength));
     writeIndex = 0;
 
-    glideFactor = static_cast<float> (std::exp (-1.0 / (glideSeconds * newSampleRate)));
-    lowPassFactor = onePoleFactor (tapeLowPassHz, newSampleRate);
-    highPassFactor = onePoleFactor (tapeHighPassHz, newSampleRate);
+    glideFactor = static_cast<float> (OnePole::poleForTimeConstant (glideSeconds, newSampleRate));
+    lowPassFactor = poleFor (tapeLowPassHz, newSampleRate);
+    highPassFactor = poleFor (tapeHighPassHz, newSampleRate);
     wowIncrement = static_cast<float> (wowHz / newSampleRate);
-    const auto b = std::exp (-twoPi * flutterBandHz / newSampleRate);
-    flutterFactor = static_cast<float> (b);
-    flutterNorm = static_cast<float> (std::sqrt ((1.0 + b) / (1.0 - b)) / flutterSpread);
+    const auto flutterPole = OnePole::poleForFrequency (flutterBandHz, newSampleRate);
+    flutterFactor = static_cast<float> (flutterPole);
+    flutterNormaliser = static_cast<float> (Flutter::normaliser (flutterPole));
 
     feedback.reset (newSampleRate, 0.05);
     mix.reset (newSampleRate, 0.03);
@@ -152,7 +144,7 @@ void TapeEcho::process (juce::AudioBuffer<float>& buffer) noexcept
         auto base = currentDelay
                     + sampleRate
                           * (wowDepthSeconds * std::sin (juce::MathConstants<float>::twoPi * wowPhase)
-                             + flutterDepthSeconds * flutterNorm * flutterState);
+                             + flutterDepthSeconds * flutterNormaliser * flutterState);
         base = base < minDelay ? minDelay : juce::jmin (base, maxDelay);
 
         const auto h = hold.getNextValue();
@@ -176,7 +168,7 @@ void TapeEcho::process (juce::AudioBuffer<float>& buffer) noexcept
                 r += length;
             const auto k = static_cast<int> (r);
             const auto t = static_cast<float> (r - k);
-            const auto y = readCatmullRom (ring[(size_t) j], length, k, t);
+            const auto y = Interpolation::catmullRomInRing (ring[(size_t) j], length, k, t);
 
             auto& f = tapeFilters[(size_t) j];
             f.lp1 = y + (f.lp1 - y) * lowPassFactor;

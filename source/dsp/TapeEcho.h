@@ -13,6 +13,32 @@ class TapeEcho
 public:
     using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
+    /** The longest delay the heads are set to. The tape is a little longer, for the wow and the
+        head offsets on top of it. */
+    static constexpr double longestDelaySeconds = 2.5;
+
+    /** The stereo modes, in the order of the `echoStereo` choices. */
+    enum class StereoMode
+    {
+        classic = 0,
+        wide = 1,
+        pingPong = 2
+    };
+
+    /** Offsets of the left and right heads from the delay, in samples. */
+    struct HeadOffsets
+    {
+        float left, right;
+    };
+
+    /** The heads' offsets in a stereo mode: Classic puts the right head 2.1 ms behind, Wide moves
+        the heads 7 ms apart either way, Ping-Pong keeps them together. */
+    static HeadOffsets headOffsets (StereoMode mode, float sampleRate) noexcept;
+
+    /** The loop gain for the repeats control 0 … 1: past about 0.77 the repeats grow and the
+        saturator holds them. */
+    static float feedbackForRepeats (float repeats) noexcept { return 1.3f * repeats; }
+
     /** Sizes and clears the rings, computes the filter and modulation factors and sets the ramp
         lengths (each ramp jumps to its target). The wow phase, the noise generator and the tail
         level carry on from before. */
@@ -73,7 +99,7 @@ private:
     float wowIncrement = 0.0f;
     float flutterState = 0.0f;
     float flutterFactor = 0.0f;
-    float flutterNorm = 1.0f;
+    float flutterNormaliser = 1.0f;
     juce::Random random { 1962 };
 
     /** Samples for which the wet output has been quiet, up to the ring length. */

@@ -1,5 +1,7 @@
 #include "dsp/Tremolo.h"
 
+#include "dsp/OnePole.h"
+
 #include <cmath>
 
 namespace
@@ -37,7 +39,7 @@ void Tremolo::prepare (double newSampleRate)
     stereo.reset (newSampleRate, spreadRampSeconds);
     harmonic.reset (newSampleRate, spreadRampSeconds);
 
-    crossoverCoeff = std::exp (-twoPi * crossoverHz / sampleRate);
+    crossoverCoeff = OnePole::poleForFrequency (crossoverHz, sampleRate);
     reset();
     phase = 0.0f;
 }

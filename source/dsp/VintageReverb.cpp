@@ -1,6 +1,8 @@
 #include "dsp/VintageReverb.h"
 
 #include "dsp/FastTanh.h"
+#include "dsp/FrequencyLimits.h"
+#include "dsp/OnePole.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,26 +12,17 @@ const std::array<float, 4> VintageReverb::plateLengthsMs { 29.7f, 37.1f, 41.1f, 
 
 namespace
 {
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
-
 constexpr float preDelayMs = 80.0f;
 constexpr float plateInputDelayMs = 12.0f;
 constexpr float springBodyHz = 180.0f;
 constexpr float plateBodyHz = 90.0f;
 constexpr float springToneHz = 4200.0f;
 constexpr float plateToneHz = 7500.0f;
-constexpr float maxCornerPerRate = 0.45f;
 constexpr float toneOctaveSpan = 2.6f; // tone 0 … 1 moves the corners over ±1.3 octaves
 constexpr float springWetGain = 0.55f;
 constexpr float plateWetGain = 0.42f;
 constexpr float plateTapCross = 0.6f;
 constexpr float tailThreshold = 1.0e-8f;
-
-/** One-pole coefficient exp(−2π f / rate) of y = x + (y − x) × coefficient. */
-float onePoleFactor (float hz, float rate)
-{
-    return std::exp (-twoPi * hz / rate);
-}
 
 /** Loop gain that makes a line of the given length decay by 60 dB in `seconds`. */
 float decayGain (float lengthSeconds, float seconds)
@@ -118,8 +111,8 @@ void VintageReverb::prepare (double newSampleRate)
     plateInputDelay.resize (plateInputDelayMs, newSampleRate);
     preDelayLine.resize (preDelayMs, newSampleRate);
 
-    springBodyFactor = onePoleFactor (springBodyHz, sampleRate);
-    plateBodyFactor = onePoleFactor (plateBodyHz, sampleRate);
+    springBodyFactor = OnePole::poleForFrequency (springBodyHz, sampleRate);
+    plateBodyFactor = OnePole::poleForFrequency (plateBodyHz, sampleRate);
     updateToneFactors (tone.getTargetValue());
 
     decay.reset (newSampleRate, 0.1);
@@ -157,9 +150,9 @@ VintageReverb::LineLengths VintageReverb::getLineLengths() const noexcept
 void VintageReverb::updateToneFactors (float toneValue) noexcept
 {
     const auto octaves = std::exp2 ((toneValue - 0.5f) * toneOctaveSpan);
-    const auto maxCorner = maxCornerPerRate * sampleRate;
-    springDampingFactor = onePoleFactor (std::min (maxCorner, springToneHz * octaves), sampleRate);
-    plateDampingFactor = onePoleFactor (std::min (maxCorner, plateToneHz * octaves), sampleRate);
+    const auto maxCorner = FrequencyLimits::highestCorner (sampleRate);
+    springDampingFactor = OnePole::poleForFrequency (std::min (maxCorner, springToneHz * octaves), sampleRate);
+    plateDampingFactor = OnePole::poleForFrequency (std::min (maxCorner, plateToneHz * octaves), sampleRate);
 }
 
 void VintageReverb::updateDecayGains (float decayValue) noexcept

@@ -1,5 +1,6 @@
 #include "editor/Turntable.h"
 
+#include "dsp/DeckModel.h"
 #include "editor/PedalLookAndFeel.h"
 
 #include <cmath>
@@ -8,10 +9,7 @@ namespace
 {
 constexpr float armTimeConstant = 0.11f; // seconds: the arm swings in a few tenths of a second
 constexpr float armSettledRadians = 0.0004f;
-constexpr float spinUpSeconds = 0.6f; // as the audio deck's motor
-constexpr float brakeSeconds = 1.2f;
-constexpr float speedTimeConstant = 0.12f; // as the audio deck's speed glide
-constexpr double maxTickSeconds = 0.05;    // a late tick never jumps further than this
+constexpr double maxTickSeconds = 0.05; // a late tick never jumps further than this
 
 // The stylus lands at 80 % of the radius, 0.7 rad above the horizontal (up and to the right).
 constexpr float stylusRadiusRatio = 0.8f;
@@ -83,8 +81,7 @@ float Turntable::targetSpeed() const
 {
     const auto rpmValue = rpm != nullptr ? rpm->load (std::memory_order_relaxed) : 0.0f;
     const auto pitchValue = pitch != nullptr ? pitch->load (std::memory_order_relaxed) : 0.0f;
-    const auto index = juce::jlimit (0, 2, juce::roundToInt (rpmValue));
-    return (1.0f + 0.01f * pitchValue) * speedRatios[(size_t) index];
+    return DeckModel::targetSpeed (juce::roundToInt (rpmValue), pitchValue);
 }
 
 juce::AffineTransform Turntable::armTransform (float angle) const
@@ -154,14 +151,10 @@ juce::Rectangle<int> Turntable::advance (double seconds)
     else
         armAngle = armTarget;
 
-    // The motor ramps linearly, faster up than down, exactly as the audio deck does.
-    const auto goal = running ? 1.0f : 0.0f;
-    if (goal > motorLevel)
-        motorLevel = juce::jmin (motorLevel + dt / spinUpSeconds, goal);
-    else if (goal < motorLevel)
-        motorLevel = juce::jmax (motorLevel - dt / brakeSeconds, goal);
-
-    speed += (targetSpeed() - speed) * (1.0f - std::exp (-dt / speedTimeConstant));
+    // The motor and the speed move as the audio deck's do, over the frame instead of a sample.
+    const auto steps = DeckModel::Steps::over (dt);
+    motorLevel = DeckModel::nextMotorLevel (motorLevel, running, steps);
+    speed = DeckModel::nextSpeed (speed, targetSpeed(), steps);
 
     platterAngle =
         std::fmod (platterAngle + motorLevel * speed * nominalRadiansPerSecond * dt, juce::MathConstants<float>::twoPi);

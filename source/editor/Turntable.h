@@ -2,20 +2,16 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <array>
 #include <atomic>
 
 /** The record deck's turntable: a gold record on a platter and a tonearm that is the bypass switch.
     The arm resting on the record means the effects are on, resting on its post means bypassed; a
     click on the arm (or its pivot) toggles `bypass`. The platter follows `ttRpm` and `ttPitch` and
-    runs a copy of the audio deck's motor model (0.6 s to spin up, 1.2 s to brake), so what the user
-    sees follows what they hear. Message thread only. */
+    steps the audio deck's own motor and speed model once a frame, so what the user sees follows
+    what they hear. Message thread only. */
 class Turntable : public juce::Component, private juce::Timer
 {
 public:
-    /** Platter speed of each `ttRpm` choice relative to 33⅓ rpm (the audio deck uses the same). */
-    static constexpr std::array<float, 3> speedRatios { 1.0f, 1.35f, 2.34f };
-
     /** 33⅓ rpm in radians per second. */
     static constexpr float nominalRadiansPerSecond = 3.4906585f;
 

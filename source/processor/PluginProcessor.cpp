@@ -1,5 +1,7 @@
 #include "processor/PluginProcessor.h"
 
+#include "dsp/DeckModel.h"
+#include "dsp/FrequencyLimits.h"
 #include "editor/PluginEditor.h"
 #include "presets/FactoryPresets.h"
 
@@ -20,16 +22,6 @@ constexpr double hostBypassFadeSeconds = 0.02;
 constexpr double minimumValidBpm = 1.0;
 constexpr double lowestBpm = 20.0;
 constexpr double highestBpm = 400.0;
-
-// Tape echo limits and stereo offsets.
-constexpr double echoMaxDelaySeconds = 2.5;
-constexpr float classicRightOffsetSeconds = 0.0021f;
-constexpr float wideOffsetSeconds = 0.007f;
-
-// Record speeds relative to 33 1/3 rpm, and the pitch fader's range.
-constexpr std::array<float, 3> rpmRatios { 1.0f, 1.35f, 2.34f };
-constexpr float pitchRangePercent = 8.0f;
-constexpr float shiftThreshold = 0.0005f;
 
 template <typename Ramp>
 void setRamp (Ramp& ramp, float value, bool snap) noexcept
@@ -116,7 +108,7 @@ void SorvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumBloc
     lowPassFilter.prepare (spec);
     highPassFilter.prepare (spec);
 
-    maxLowPass = static_cast<float> (0.45 * sampleRate);
+    maxLowPass = static_cast<float> (FrequencyLimits::highestCorner (sampleRate));
 
     // The host's bypass stays as the host last left it.
     hostBypassRamp.reset (sampleRate, hostBypassFadeSeconds);
@@ -464,31 +456,22 @@ void SorvaneAudioProcessor::updateEffectTargets (bool snap)
     const auto timeMs =
         switchOn ("echoSync") ? secondsPerBeat * echoBeats * 1000.0 : static_cast<double> (param ("echoTime"));
     const auto delaySamples = timeMs * 0.001 * echoRate;
-    echo.delayTarget =
-        delaySamples < 1.0 ? 1.0f : static_cast<float> (juce::jmin (delaySamples, echoMaxDelaySeconds * echoRate));
+    echo.delayTarget = delaySamples < 1.0
+                           ? 1.0f
+                           : static_cast<float> (juce::jmin (delaySamples, TapeEcho::longestDelaySeconds * echoRate));
     if (snap || echo.currentDelay <= 0.0f)
         echo.currentDelay = echo.delayTarget;
 
-    setRamp (echo.feedback, 1.3f * param ("echoRepeats"), snap);
+    setRamp (echo.feedback, TapeEcho::feedbackForRepeats (param ("echoRepeats")), snap);
     setRamp (echo.mix, param ("echoMix"), snap);
     setRamp (echo.on, toUnit (switchOn ("echoOn")), snap);
     setRamp (echo.hold, toUnit (switchOn ("echoHold")), snap);
 
-    enum StereoMode
-    {
-        classic = 0,
-        wide = 1,
-        pingPong = 2
-    };
-    const auto mode = choiceIndex ("echoStereo");
-    const auto rateF = echo.getSampleRate();
-    const auto offsetLeft = mode == wide ? -wideOffsetSeconds * rateF : 0.0f;
-    const auto offsetRight = mode == classic ? classicRightOffsetSeconds * rateF
-                             : mode == wide  ? wideOffsetSeconds * rateF
-                                             : 0.0f;
-    setRamp (echo.offsetLeft, offsetLeft, snap);
-    setRamp (echo.offsetRight, offsetRight, snap);
-    setRamp (echo.pingPong, toUnit (mode >= pingPong), snap);
+    const auto mode = static_cast<TapeEcho::StereoMode> (choiceIndex ("echoStereo"));
+    const auto offsets = TapeEcho::headOffsets (mode, echo.getSampleRate());
+    setRamp (echo.offsetLeft, offsets.left, snap);
+    setRamp (echo.offsetRight, offsets.right, snap);
+    setRamp (echo.pingPong, toUnit (mode == TapeEcho::StereoMode::pingPong), snap);
 
     // Reverb and wear.
     setRamp (reverb.decay, param ("verbDecay"), snap);
@@ -501,21 +484,9 @@ void SorvaneAudioProcessor::updateEffectTargets (bool snap)
 
     // Deck: the bypass switch is the start/stop key.
     deck.deckRunning = ! switchOn ("bypass");
-    const auto speedIndex = juce::jlimit (0, 2, choiceIndex ("ttRpm"));
-    const auto pitch = param ("ttPitch");
-    const auto pitchFactor = pitch < -pitchRangePercent ? 1.0f - 0.01f * pitchRangePercent
-                                                        : 1.0f + 0.01f * juce::jmin (pitch, pitchRangePercent);
-    deck.speedTarget = pitchFactor * rpmRatios[static_cast<size_t> (speedIndex)];
-
+    deck.speedTarget = DeckModel::targetSpeed (choiceIndex ("ttRpm"), param ("ttPitch"));
     if (snap)
-    {
-        // A prepare never plays a brake or a spin-up.
-        deck.speed = deck.speedTarget;
-        deck.shiftMix = toUnit (std::abs (deck.speedTarget - 1.0f) > shiftThreshold);
-        deck.motorLevel = toUnit (deck.deckRunning);
-        deck.lag = 0.0;
-        deck.catchUp = 0.0f;
-    }
+        deck.snapToTargets();
 }
 
 //==============================================================================

@@ -186,10 +186,11 @@ TEST (FuzzEngine, CoefficientsForTheOversampledRate)
         EXPECT_EQ (fuzz.oversampledRate, e.rate);
         for (const auto& ch : fuzz.channels)
         {
-            for (auto attack : { ch.attack1, ch.attack2, ch.attack3 })
-                EXPECT_NEAR (attack, e.attack, e.attack * 1e-6);
-            for (auto release : { ch.release1, ch.release2, ch.release3 })
-                EXPECT_NEAR (release, e.release, e.release * 1e-6);
+            for (const auto& stage : ch.stages)
+            {
+                EXPECT_NEAR (stage.attack, e.attack, e.attack * 1e-6);
+                EXPECT_NEAR (stage.release, e.release, e.release * 1e-6);
+            }
             EXPECT_NEAR (ch.hpAlpha, e.hpAlpha, 1e-7);
             EXPECT_EQ (ch.dcCoeff, e.dcCoeff);
 
@@ -202,20 +203,6 @@ TEST (FuzzEngine, CoefficientsForTheOversampledRate)
             EXPECT_NEAR (ch.presence.getMagnitudeForFrequency (40000.0, e.rate), 1.0, 0.01);
         }
     }
-}
-
-TEST (FuzzEngine, SeedJumpsAheadExactlyLikeTheFrameworkGenerator)
-{
-    for (juce::int64 seed : { juce::int64 { 0 }, juce::int64 { 1 }, juce::int64 { 0x123456789abcdef } })
-        for (std::uint64_t draws : { 0u, 1u, 2u, 777u, 8192u })
-        {
-            juce::Random random (seed);
-            random.nextInt(); // settle the seed into the generator's 48 bits
-            const auto from = random.getSeed();
-            for (std::uint64_t i = 0; i < draws; ++i)
-                random.nextFloat();
-            EXPECT_EQ (FuzzEngine::seedAfter (from, draws), random.getSeed()) << seed << " " << draws;
-        }
 }
 
 //==============================================================================
@@ -374,7 +361,7 @@ TEST (FuzzEngine, IdleLeavesOnlyTheOversamplerAndResetsItsStateOnce)
     for (int b = 4; b < 10; ++b)
         EXPECT_GT (rig.run (input, b, on, on), 0.01f);
     EXPECT_EQ (rig.fuzz.activeLevel, 1.0f);
-    EXPECT_GT (rig.fuzz.channels[1].env1, 0.0f);
+    EXPECT_GT (rig.fuzz.channels[1].stages[0].env, 0.0f);
 
     // The blend ramps down to 0 within a block; the next, idle block clears the state. The clean
     // signal keeps flowing through that block (no gap), and once the oversampler's filters hold
@@ -384,17 +371,17 @@ TEST (FuzzEngine, IdleLeavesOnlyTheOversamplerAndResetsItsStateOnce)
     rig.run (input, 11, off, off);
     EXPECT_NEAR (rig.lastLevel, 0.5 / std::sqrt (2.0), 0.02);
     for (const auto& ch : rig.fuzz.channels)
-        for (auto value :
-             { ch.env1, ch.env2, ch.env3, ch.hpPrevIn, ch.hpOut, ch.dcPrevIn, ch.dcOut, ch.toneS1, ch.toneS2,
-               ch.octaveEnv, ch.presence.s1, ch.presence.s2, ch.inputHighPass.s1, ch.inputHighPass.s2 })
+        for (auto value : { ch.stages[0].env, ch.stages[1].env, ch.stages[2].env, ch.hpPrevIn, ch.hpOut, ch.dcPrevIn,
+                            ch.dcOut, ch.toneS1, ch.toneS2, ch.octaveEnv, ch.presence.s1, ch.presence.s2,
+                            ch.inputHighPass.s1, ch.inputHighPass.s2 })
             EXPECT_EQ (value, 0.0f);
     for (int b = 12; b < 14; ++b)
         EXPECT_EQ (rig.run (input, b, off, off), 0.0f) << "block " << b;
 
     // Only the first idle block resets: later idle blocks leave the state alone.
-    rig.fuzz.channels[0].env1 = 0.25f;
+    rig.fuzz.channels[0].stages[0].env = 0.25f;
     rig.run (input, 14, off, off);
-    EXPECT_EQ (rig.fuzz.channels[0].env1, 0.25f);
+    EXPECT_EQ (rig.fuzz.channels[0].stages[0].env, 0.25f);
 }
 
 TEST (FuzzEngine, SilenceGivesGermaniumHissAndSiliconSilence)
@@ -591,13 +578,14 @@ TEST (FuzzProcessor, SwitchingOffFadesOutThenResetsTheFuzz)
     h.render (sine (220.0, 48000.0, 9600, 2, 0.5f));
     const auto& fuzz = h.processor.getFuzzEngine();
     EXPECT_EQ (fuzz.activeLevel, 1.0f);
-    EXPECT_GT (fuzz.channels[0].env1, 0.0f);
+    EXPECT_GT (fuzz.channels[0].stages[0].env, 0.0f);
 
     // The blend ramps to 0 over 30 ms; the block after that clears the state.
     h.setParam ("fuzzOn", 0.0f);
     h.render (sine (220.0, 48000.0, 4096, 2, 0.5f));
     EXPECT_EQ (fuzz.activeLevel, 0.0f);
     for (const auto& ch : fuzz.channels)
-        for (auto value : { ch.env1, ch.env2, ch.env3, ch.dcOut, ch.toneS1, ch.octaveEnv, ch.presence.s1 })
+        for (auto value : { ch.stages[0].env, ch.stages[1].env, ch.stages[2].env, ch.dcOut, ch.toneS1, ch.octaveEnv,
+                            ch.presence.s1 })
             EXPECT_EQ (value, 0.0f);
 }

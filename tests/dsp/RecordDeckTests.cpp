@@ -17,11 +17,7 @@ RecordDeck preparedDeck (double sampleRate, float speedTarget, bool running)
     deck.prepare (sampleRate);
     deck.speedTarget = speedTarget;
     deck.deckRunning = running;
-    deck.speed = speedTarget;
-    deck.shiftMix = std::abs (speedTarget - 1.0f) > 0.0005f ? 1.0f : 0.0f;
-    deck.motorLevel = running ? 1.0f : 0.0f;
-    deck.lag = 0.0;
-    deck.catchUp = 0.0f;
+    deck.snapToTargets();
     return deck;
 }
 
@@ -64,25 +60,6 @@ TEST (RecordDeck, RingSizesArePowersOfTwoForTheWindowAndTheBrake)
         EXPECT_EQ (deck.getShiftRingSize(), shiftSize) << sampleRate;
         EXPECT_EQ (deck.getBrakeRingSize(), brakeSize) << sampleRate;
     }
-}
-
-TEST (RecordDeck, ReadHermiteIsExactOnSamplesAndWrapsBothWays)
-{
-    const std::vector<float> ring { 0.3f, -0.7f, 0.2f, 0.9f, -0.4f, 0.6f, -0.1f, 0.5f };
-    constexpr int mask = 7;
-    for (int i = -8; i < 16; ++i)
-        EXPECT_EQ (RecordDeck::readHermite (ring, mask, static_cast<float> (i)), ring[static_cast<size_t> (i & mask)])
-            << i;
-
-    // Half-way between the last and the first sample: (−y₋₁ + 9y₀ + 9y₁ − y₂) / 16 of the wrapped
-    // neighbours ring[6], ring[7], ring[0], ring[1].
-    const auto halfWay = (-ring[6] + 9.0f * ring[7] + 9.0f * ring[0] - ring[1]) / 16.0f;
-    EXPECT_NEAR (RecordDeck::readHermite (ring, mask, -0.5f), halfWay, 1e-6f);
-    EXPECT_NEAR (RecordDeck::readHermite (ring, mask, 7.5f), halfWay, 1e-6f);
-
-    // A straight line comes back exactly between the samples.
-    const std::vector<float> line { 0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f };
-    EXPECT_NEAR (RecordDeck::readHermite (line, mask, 3.25f), 3.25f, 1e-6f);
 }
 
 TEST (RecordDeck, StraightSpeedIsSampleExact)

@@ -13,46 +13,31 @@ namespace
 constexpr double rate48k = 48000.0;
 constexpr int blockSize = 512;
 
-enum Mode
-{
-    classic = 0,
-    wide = 1,
-    pingPong = 2
-};
+using Mode = TapeEcho::StereoMode;
+constexpr auto classic = Mode::classic, wide = Mode::wide, pingPong = Mode::pingPong;
 
 struct EchoSettings
 {
     float timeMs = 100.0f;
     float repeats = 0.0f;
     float mix = 1.0f;
-    int mode = classic;
+    Mode mode = classic;
     float hold = 0.0f;
     float on = 1.0f;
 };
 
-/** Offsets of the left and right heads in samples for a stereo mode. */
-std::pair<float, float> offsetsFor (int mode, double sampleRate)
-{
-    const auto ms = static_cast<float> (sampleRate) * 0.001f;
-    if (mode == classic)
-        return { 0.0f, 2.1f * ms };
-    if (mode == wide)
-        return { -7.0f * ms, 7.0f * ms };
-    return { 0.0f, 0.0f };
-}
-
-/** Sets the targets the way the processor's target update maps the controls, at once. */
+/** Sets the targets from the controls through the echo's own mappings, at once. */
 void setTargets (TapeEcho& echo, const EchoSettings& s)
 {
     const auto rate = static_cast<double> (echo.getSampleRate());
     echo.delayTarget = echo.currentDelay = static_cast<float> (s.timeMs * 0.001 * rate);
-    echo.feedback.setCurrentAndTargetValue (1.3f * s.repeats);
+    echo.feedback.setCurrentAndTargetValue (TapeEcho::feedbackForRepeats (s.repeats));
     echo.mix.setCurrentAndTargetValue (s.mix);
     echo.on.setCurrentAndTargetValue (s.on);
     echo.hold.setCurrentAndTargetValue (s.hold);
-    const auto [left, right] = offsetsFor (s.mode, rate);
-    echo.offsetLeft.setCurrentAndTargetValue (left);
-    echo.offsetRight.setCurrentAndTargetValue (right);
+    const auto offsets = TapeEcho::headOffsets (s.mode, echo.getSampleRate());
+    echo.offsetLeft.setCurrentAndTargetValue (offsets.left);
+    echo.offsetRight.setCurrentAndTargetValue (offsets.right);
     echo.pingPong.setCurrentAndTargetValue (s.mode == pingPong ? 1.0f : 0.0f);
 }
 
@@ -151,7 +136,7 @@ TEST (TapeEcho, WithoutRepeatsAClickReturnsOnceAtTheDelayOfEachHead)
 {
     struct Case
     {
-        int mode;
+        Mode mode;
         int channels;
     };
     const Case cases[] = { { classic, 2 }, { wide, 2 }, { wide, 1 }, { pingPong, 2 } };
@@ -165,7 +150,7 @@ TEST (TapeEcho, WithoutRepeatsAClickReturnsOnceAtTheDelayOfEachHead)
         run (*echo, output);
         const auto wet = wetOf (output, input);
 
-        const auto [left, right] = offsetsFor (mode, rate48k);
+        const auto [left, right] = TapeEcho::headOffsets (mode, static_cast<float> (rate48k));
         std::array<int, 2> arrival {};
         const auto channelsWithRepeat = mode == pingPong ? 1 : channels;
         for (int c = 0; c < channelsWithRepeat; ++c)
@@ -174,11 +159,12 @@ TEST (TapeEcho, WithoutRepeatsAClickReturnsOnceAtTheDelayOfEachHead)
             arrival[(size_t) c] = peakIndex (wet, c, 1000, 2 * 4800);
             const auto peakLevel = std::abs (wet.getSample (c, arrival[(size_t) c]));
             EXPECT_NEAR (arrival[(size_t) c], expectedArrival (delay + offset), arrivalTolerance)
-                << "mode " << mode << " channel " << c;
+                << "mode " << static_cast<int> (mode) << " channel " << c;
             EXPECT_GT (peakLevel, 0.05f);
 
             // One repeat only: nothing comes back after it.
-            EXPECT_LT (peak (wet, c, 2 * 4800 - 500), 1e-6f * peakLevel) << "mode " << mode << " channel " << c;
+            EXPECT_LT (peak (wet, c, 2 * 4800 - 500), 1e-6f * peakLevel)
+                << "mode " << static_cast<int> (mode) << " channel " << c;
         }
 
         if (channels == 2 && mode != pingPong)
@@ -186,7 +172,7 @@ TEST (TapeEcho, WithoutRepeatsAClickReturnsOnceAtTheDelayOfEachHead)
             // Both heads read the same wandering tape, so their distance is the offset alone (Classic: the
             // right channel 2.1 ms later).
             const auto expectedSpread = expectedArrival (delay + right) - expectedArrival (delay + left);
-            EXPECT_NEAR (arrival[1] - arrival[0], expectedSpread, 1.5) << "mode " << mode;
+            EXPECT_NEAR (arrival[1] - arrival[0], expectedSpread, 1.5) << "mode " << static_cast<int> (mode);
         }
         if (mode == pingPong)
         {

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+
+/** The number sequence of juce::Random, reproduced so that a loop can draw from it without a call
+    per draw (and several draws side by side), and can jump ahead: the fuzz draws its hiss this way
+    and leaves the framework generator exactly where drawing one by one would have left it.
+
+    The generator: seed = (seed × 0x5deece66d + 11) mod 2^48; a draw is bits 16 … 47 of the new
+    seed. */
+namespace FrameworkRandom
+{
+constexpr std::uint64_t multiplier = 0x5deece66dULL;
+constexpr std::uint64_t increment = 11;
+constexpr std::uint64_t seedMask = (std::uint64_t { 1 } << 48) - 1;
+
+/** The seed after one draw from `seed`. */
+inline std::uint64_t next (std::uint64_t seed) noexcept
+{
+    return (seed * multiplier + increment) & seedMask;
+}
+
+/** The seed after `draws` further draws from `seed`, in a few steps: the generator's affine step
+    composed with itself (square and multiply). */
+inline std::int64_t seedAfter (std::int64_t seed, std::uint64_t draws) noexcept
+{
+    std::uint64_t stepMultiplier = multiplier, stepIncrement = increment;
+    std::uint64_t totalMultiplier = 1, totalIncrement = 0;
+    for (; draws > 0; draws >>= 1)
+    {
+        if ((draws & 1) != 0)
+        {
+            totalMultiplier *= stepMultiplier;
+            totalIncrement = totalIncrement * stepMultiplier + stepIncrement;
+        }
+        stepIncrement = stepIncrement * stepMultiplier + stepIncrement;
+        stepMultiplier *= stepMultiplier;
+    }
+    return static_cast<std::int64_t> ((totalMultiplier * static_cast<std::uint64_t> (seed) + totalIncrement)
+                                      & seedMask);
+}
+
+// The framework's float draw is bits 16 … 47 of the seed over 2^32, except that a value rounding up
+// to 1 is returned as 1 - ε. Those are the values from 2^32 - 128 up, and 2^32 - 512 is the one that
+// converts to 1 - ε exactly.
+constexpr std::uint32_t firstValueRoundingToOne = 0xffffff80u;
+constexpr std::uint32_t valueForOneMinusEpsilon = 0xfffffe00u;
+
+/** The draw that left the generator at `seed`, such that its conversion to float is
+    Random::nextFloat × 2^32. */
+inline std::uint32_t drawFromSeed (std::uint64_t seed) noexcept
+{
+    const auto value = static_cast<std::uint32_t> (seed >> 16);
+    return value >= firstValueRoundingToOne ? valueForOneMinusEpsilon : value;
+}
+
+/** A 32-bit draw as a float, rounded once as a direct conversion would be, from halves that convert
+    exactly (so that the compiler can turn four at a time with the signed vector conversion). */
+inline float drawToFloat (std::uint32_t draw) noexcept
+{
+    const auto high = static_cast<std::int32_t> (draw >> 16), low = static_cast<std::int32_t> (draw & 0xffffu);
+    return static_cast<float> (high) * 65536.0f + static_cast<float> (low);
+}
+} // namespace FrameworkRandom
