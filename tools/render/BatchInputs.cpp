@@ -2,6 +2,8 @@
 
 #include "RenderCommand.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <map>
 
 namespace BatchInputs
@@ -31,7 +33,14 @@ juce::Array<juce::File> audioFilesIn (const juce::File& folder)
 
 bool isAudioFileName (const juce::File& file)
 {
-    return file.hasFileExtension ("wav;wave;aif;aiff;aifc;flac;ogg");
+    // The extensions of the formats the renderer's reader registers, which picks a format by them.
+    static const auto extensions = []
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        return formats.getWildcardForAllFormats().removeCharacters ("*.");
+    }();
+    return file.hasFileExtension (extensions);
 }
 
 Plan plan (const juce::StringArray& inputs, const juce::File& outputFolder, RenderOptions::FileType type)

@@ -27,7 +27,7 @@ struct Plan
     bool ok() const { return error.isEmpty(); }
 };
 
-/** True for the extensions the renderer reads: WAV, AIFF, FLAC and Ogg Vorbis. */
+/** True for the extensions the renderer reads: those of WAV, AIFF, FLAC and Ogg Vorbis files. */
 bool isAudioFileName (const juce::File& file);
 
 /** Files named on the command line are taken as they are, even when they are missing or not audio,

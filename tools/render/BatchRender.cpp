@@ -135,8 +135,9 @@ int run (const std::vector<Job>& jobs, int numThreads, Console& console, bool qu
 
     if (state.cancelled())
     {
-        if (done < jobs.size())
-            console.error ("interrupted; " + juce::String (jobs.size() - done) + " more files were not rendered");
+        if (const auto left = jobs.size() - done; left > 0)
+            console.error ("interrupted; " + juce::String (left) + (left == 1 ? " more file was" : " more files were")
+                           + " not rendered");
         return ExitCode::interrupted;
     }
     return worst;

@@ -293,23 +293,26 @@ struct BatchFile
     juce::String label;
 };
 
-/** Renders several files at once. The settings are checked once, on this thread, so that a wrong
-    one stops the run before anything is written and each warning is shown once, not per file. */
-int renderBatch (const std::vector<BatchFile>& files, const RenderOptions& common, Console& console)
+/** Checks the settings of a run of several files once, before anything is written, and shows each
+    warning once rather than once per file. Returns the exit code of a wrong setting, or success. */
+int checkSettings (const RenderOptions& options, Console& console)
 {
-    {
-        SorvaneAudioProcessor processor;
-        const auto failure =
-            configure (processor, common, [&console] (const auto& warning) { console.warning (warning); });
-        if (failure.has_value())
-        {
-            console.error (failure->message);
-            return failure->code;
-        }
-    }
-    if (const auto warning = tailLimitWarning (common); warning.isNotEmpty())
+    if (const auto warning = tailLimitWarning (options); warning.isNotEmpty())
         console.warning (warning);
 
+    SorvaneAudioProcessor processor;
+    const auto failure =
+        configure (processor, options, [&console] (const auto& warning) { console.warning (warning); });
+    if (! failure.has_value())
+        return ExitCode::success;
+
+    console.error (failure->message);
+    return failure->code;
+}
+
+/** Renders several files at once; their settings have been checked. */
+int renderBatch (const std::vector<BatchFile>& files, const RenderOptions& common, Console& console)
+{
     std::vector<BatchRender::Job> jobs;
     for (const auto& file : files)
         jobs.push_back (
@@ -335,6 +338,8 @@ int renderInputs (const RenderOptions& options, Console& console)
         console.error (plan.error);
         return plan.code;
     }
+    if (const auto code = checkSettings (options, console); code != ExitCode::success)
+        return code;
 
     const auto folder = resolve (options.outputFolder);
     if (const auto created = folder.createDirectory(); created.failed())
@@ -357,6 +362,9 @@ int renderInputs (const RenderOptions& options, Console& console)
 
 int renderDemo (const RenderOptions& options, Console& console)
 {
+    if (const auto code = checkSettings (options, console); code != ExitCode::success)
+        return code;
+
     const auto folder = resolve (options.demoFolder);
     if (folder.existsAsFile())
     {

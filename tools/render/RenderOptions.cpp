@@ -163,13 +163,21 @@ private:
             options.tempo = *bpm;
     }
 
+    /** A whole number from `lowest` to `highest`, or nothing. */
+    static std::optional<int> readWholeNumber (const juce::String& text, int lowest, int highest)
+    {
+        const auto number = parsePlainNumber (text);
+        if (! number.has_value() || *number != std::floor (*number) || *number < lowest || *number > highest)
+            return std::nullopt;
+        return static_cast<int> (*number);
+    }
+
     static void readBlock (const juce::String& text, RenderOptions& options, juce::String& error)
     {
-        const auto size = parsePlainNumber (text);
-        if (! size.has_value() || *size != std::floor (*size) || *size < 1.0 || *size > RenderOptions::largestBlock)
-            error = "--block needs a whole number of samples from 1 to 65536, got " + quoted (text);
+        if (const auto size = readWholeNumber (text, 1, RenderOptions::largestBlock))
+            options.blockSize = *size;
         else
-            options.blockSize = static_cast<int> (*size);
+            error = "--block needs a whole number of samples from 1 to 65536, got " + quoted (text);
     }
 
     static void readTail (const juce::String& text, RenderOptions& options, juce::String& error)
@@ -212,11 +220,10 @@ private:
 
     static void readJobs (const juce::String& text, RenderOptions& options, juce::String& error)
     {
-        const auto jobs = parsePlainNumber (text);
-        if (! jobs.has_value() || *jobs != std::floor (*jobs) || *jobs < 1.0 || *jobs > RenderOptions::mostJobs)
-            error = "--jobs needs a whole number from 1 to 256, got " + quoted (text);
+        if (const auto jobs = readWholeNumber (text, 1, RenderOptions::mostJobs))
+            options.jobs = *jobs;
         else
-            options.jobs = static_cast<int> (*jobs);
+            error = "--jobs needs a whole number from 1 to 256, got " + quoted (text);
     }
 
     static void readFormat (const juce::String& text, RenderOptions& options, juce::String& error)
