@@ -12,8 +12,8 @@ packages=(
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
-    # tests and benchmarks
-    libgtest-dev libbenchmark-dev
+    # tests and benchmarks (jackd2: a JACK server and its tools for the standalone's JACK test)
+    libgtest-dev libbenchmark-dev jackd2
     # a display for GUI tests and snapshots on headless machines
     xvfb xauth x11-utils
     # look-alike faces for the editor's typefaces

@@ -1,13 +1,11 @@
 #include "standalone/JackConnection.h"
 
-#include <dlfcn.h>
-
 namespace JackConnection
 {
 std::unique_ptr<juce::XmlElement> setupForRunningServer (juce::AudioIODeviceType& jack,
                                                          const juce::XmlElement* remembered)
 {
-    // A fresh scan: JACK's "devices" are the clients of the server that answers now.
+    // A fresh scan: the type lists a device only while a server answers.
     jack.scanForDevices();
     const auto outputs = jack.getDeviceNames (false);
     const auto inputs = jack.getDeviceNames (true);
@@ -28,22 +26,6 @@ std::unique_ptr<juce::XmlElement> setupForRunningServer (juce::AudioIODeviceType
     return setup;
 }
 
-void silenceLibraryMessages()
-{
-    // The same library the framework loads at its first scan (a second open shares it); without
-    // one there is no JACK and nothing to silence.
-    auto* library = dlopen ("libjack.so.0", RTLD_LAZY);
-    if (library == nullptr)
-        return;
-
-    using MessageFunction = void (*) (const char*);
-    using SetMessageFunction = void (*) (MessageFunction);
-    static constexpr MessageFunction quiet = [] (const char*) {};
-
-    for (const auto* name : { "jack_set_error_function", "jack_set_info_function" })
-        if (auto* set = reinterpret_cast<SetMessageFunction> (dlsym (library, name)))
-            set (quiet);
-}
 } // namespace JackConnection
 
 //==============================================================================
@@ -82,8 +64,8 @@ void JackReconnector::check()
 
 bool JackReconnector::jackIsOpen() const
 {
-    // The framework's JACK device closes itself when its server shuts down, without telling the
-    // device manager: an existing but closed JACK device is the sign of a lost server.
+    // A JACK device whose server has shut down stays the current device but is no longer open;
+    // the device manager is not told.
     auto* device = deviceManager.getCurrentAudioDevice();
     return device != nullptr && device->getTypeName() == JackConnection::typeName && device->isOpen();
 }

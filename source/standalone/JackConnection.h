@@ -18,10 +18,6 @@ constexpr auto typeName = "JACK";
 std::unique_ptr<juce::XmlElement> setupForRunningServer (juce::AudioIODeviceType& jack,
                                                          const juce::XmlElement* remembered = nullptr);
 
-/** Keeps the JACK library's own messages off the error stream: each look for a server that is not
-    there prints five lines, and watching for its return looks every second. Loads the library,
-    which then stays loaded as the framework would keep it. */
-void silenceLibraryMessages();
 } // namespace JackConnection
 
 /** Watches a device manager whose remembered choice is JACK. While no JACK device is open, it
@@ -45,6 +41,7 @@ public:
 
 private:
     void timerCallback() override { check(); }
+
     bool jackIsOpen() const;
     void reconnect (const juce::XmlElement& remembered);
     void setWaiting (bool shouldWait);

@@ -3,6 +3,7 @@
 // only a note in the title bar is added while a JACK server is missing.
 
 #include "standalone/JackConnection.h"
+#include "standalone/JackDevice.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -14,31 +15,49 @@ namespace
 /** The holder keeps the device set-up under this key of its settings (the framework's name). */
 constexpr auto audioSetupKey = "audioSetup";
 
+/** The remembered device set-up, when it names a device (a set-up without one chose nothing). */
+std::unique_ptr<juce::XmlElement> rememberedSetup (juce::PropertySet& settings)
+{
+    auto setup = settings.getXmlValue (audioSetupKey);
+    if (setup != nullptr && setup->getStringAttribute ("audioOutputDeviceName").isEmpty()
+        && setup->getStringAttribute ("audioInputDeviceName").isEmpty())
+        setup.reset();
+    return setup;
+}
+
 /** With nothing chosen yet, a running JACK server is the choice: on Linux that is where a guitar
     interface is routed, and ALSA would reach it only through a bridge with more latency. */
-void chooseJackIfNothingChosen (juce::PropertySet& settings)
+std::unique_ptr<juce::XmlElement> chooseDeviceSetup (juce::PropertySet& settings)
 {
-    if (settings.getXmlValue (audioSetupKey) != nullptr)
-        return;
+    if (auto setup = rememberedSetup (settings))
+        return setup;
 
-    const std::unique_ptr<juce::AudioIODeviceType> jack (juce::AudioIODeviceType::createAudioIODeviceType_JACK());
-    if (jack == nullptr)
-        return;
-
-    if (const auto setup = JackConnection::setupForRunningServer (*jack))
-        settings.setValue (audioSetupKey, setup.get());
+    JackDeviceType jack;
+    return JackConnection::setupForRunningServer (jack);
 }
 
 class AmbrelWindow : public juce::StandaloneFilterWindow
 {
 public:
-    AmbrelWindow (const juce::String& title, juce::PropertySet* settings)
+    /** The holder opens its device as it is built, from the settings, before the JACK type can be
+        added to its device manager; so the settings it reads ask for no device, and the chosen
+        set-up is opened here once JACK is among the types. */
+    AmbrelWindow (const juce::String& title, juce::PropertySet& settings, std::unique_ptr<juce::XmlElement> setup)
         : StandaloneFilterWindow (
             title, juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            settings, false),
+            withoutDevice (settings), false),
           reconnector (getDeviceManager(), pluginHolder->getNumInputChannels(), pluginHolder->getNumOutputChannels(),
                        [this] (bool waiting) { notice.setVisible (waiting); })
     {
+        auto& devices = getDeviceManager();
+        devices.addAudioDeviceType (std::make_unique<JackDeviceType>());
+        if (setup != nullptr)
+            devices.initialise (pluginHolder->getNumInputChannels(), pluginHolder->getNumOutputChannels(), setup.get(),
+                                true);
+        else
+            devices.initialiseWithDefaultDevices (pluginHolder->getNumInputChannels(),
+                                                  pluginHolder->getNumOutputChannels());
+
         Component::addChildComponent (notice);
         reconnector.check();
     }
@@ -56,6 +75,13 @@ public:
     }
 
 private:
+    static juce::PropertySet* withoutDevice (juce::PropertySet& settings)
+    {
+        const juce::XmlElement noDevice ("DEVICESETUP");
+        settings.setValue (audioSetupKey, &noDevice);
+        return &settings;
+    }
+
     JackNotice notice;
     JackReconnector reconnector;
 };
@@ -91,11 +117,8 @@ public:
 
     void initialise (const juce::String&) override
     {
-        JackConnection::silenceLibraryMessages();
-
-        auto* settings = appProperties.getUserSettings();
-        chooseJackIfNothingChosen (*settings);
-        mainWindow = std::make_unique<AmbrelWindow> (getApplicationName(), settings);
+        auto& settings = *appProperties.getUserSettings();
+        mainWindow = std::make_unique<AmbrelWindow> (getApplicationName(), settings, chooseDeviceSetup (settings));
         mainWindow->setVisible (true);
     }
 
