@@ -49,8 +49,11 @@ public:
           reconnector (getDeviceManager(), pluginHolder->getNumInputChannels(), pluginHolder->getNumOutputChannels(),
                        [this] (bool waiting) { notice.setVisible (waiting); })
     {
+        // The manager has scanned its own types already and does not scan one added later.
+        auto jack = std::make_unique<JackDeviceType>();
+        jack->scanForDevices();
         auto& devices = getDeviceManager();
-        devices.addAudioDeviceType (std::make_unique<JackDeviceType>());
+        devices.addAudioDeviceType (std::move (jack));
         if (setup != nullptr)
             devices.initialise (pluginHolder->getNumInputChannels(), pluginHolder->getNumOutputChannels(), setup.get(),
                                 true);

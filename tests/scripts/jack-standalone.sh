@@ -79,6 +79,8 @@ start_server
 app_pid=$!
 wait_for_app_ports
 echo "the app registered with JACK: $(jack_lsp Ambrel: | tr '\n' ' ')"
+# Opened at start, not by the reconnection that follows another device.
+grep -q "no JACK server" "$work/app.log" && fail "the app did not open JACK at start"
 check_tone "first server"
 
 stop_server
