@@ -78,6 +78,7 @@ float SorvaneAudioProcessor::param (std::string_view id) const noexcept
 void SorvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
     const auto channels = juce::jmax (1, getTotalNumOutputChannels());
+    preparedChannels = juce::jmin (channels, maxProcessedChannels);
     preparedBlockSize = juce::jmax (1, maximumBlockSize);
     sampleRate = newSampleRate;
 
@@ -193,7 +194,10 @@ void SorvaneAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce:
         buffer.clear (channel, 0, buffer.getNumSamples());
 
     const auto numSamples = buffer.getNumSamples();
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), maxProcessedChannels);
+    // A buffer may hold more channels than the layout the processor was prepared for: the
+    // framework's standalone player does so for a moment while JACK ports come and go. The engines
+    // hold state for the prepared channels only; any others pass through.
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), preparedChannels);
 
     // Coming back from a rested bypass, the chain starts as it does after a prepare: it was cleared
     // when it came to rest, so nothing from before the bypass plays on.

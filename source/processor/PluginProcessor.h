@@ -151,5 +151,9 @@ private:
     /** Largest block given to prepareToPlay; longer host blocks are processed in chunks of it. */
     int preparedBlockSize = 0;
 
+    /** Channels the engines were prepared for (one or two); a buffer's further channels are left as
+        they are. */
+    int preparedChannels = 0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvaneAudioProcessor)
 };

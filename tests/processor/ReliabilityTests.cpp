@@ -106,6 +106,29 @@ TEST (Reliability, ZeroOneAndChangingBlockSizes)
     EXPECT_GT (rms (input, 0, 22050, 22050), 1e-3);
 }
 
+// The standalone's player can hand a mono-prepared processor a stereo buffer for a moment (JACK
+// ports coming and going): the prepared channel is processed, the other passes, nothing is touched
+// beyond the engines' state (the sanitizer build checks that).
+TEST (Reliability, MoreChannelsThanPreparedForPassThrough)
+{
+    ProcessorHarness h (48000.0, 256, 1);
+    everythingOn (h);
+    h.prepare();
+
+    auto block = noise (256, 2, 0.3f);
+    const auto input = block;
+    for (int i = 0; i < 20; ++i)
+    {
+        block.makeCopyOf (input);
+        h.processBlock (block);
+    }
+
+    EXPECT_TRUE (allFinite (block));
+    EXPECT_GT (rms (block, 0), 1e-4);
+    for (int s = 0; s < block.getNumSamples(); ++s)
+        ASSERT_EQ (block.getSample (1, s), input.getSample (1, s));
+}
+
 TEST (Reliability, EverySampleRatePreparesAndProcesses)
 {
     for (const auto rate : { 8000.0, 11025.0, 16000.0, 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0,

@@ -150,3 +150,28 @@ TEST (RenderProgram, InterruptLeavesNoFileBehind)
     EXPECT_TRUE (run.err.contains ("interrupted")) << run.err;
     EXPECT_EQ (folder.listing(), before);
 }
+
+// Ctrl-C during a batch: the renders under way are removed and no further one starts.
+TEST (RenderProgram, InterruptStopsTheWholeBatchAndLeavesNoPartialFile)
+{
+    RenderFolder folder;
+    folder.file ("in").createDirectory();
+    for (const auto* name : { "a", "b", "c" })
+        folder.writeWav ("in/" + juce::String (name) + ".wav", SignalTools::noise (8000 * 300, 1, 0.3f), 8000.0, 16);
+
+    const auto pid =
+        start ({ folder.path ("in"), "--output-dir", folder.path ("out"), "--jobs", "2", "--block", "1" }, folder);
+    ASSERT_GT (pid, 0);
+
+    auto temporaries = [&folder]
+    { return folder.file ("out").findChildFiles (juce::File::findFiles, false, ".*_temp*").size(); };
+    for (int i = 0; i < 500 && temporaries() < 2; ++i)
+        juce::Thread::sleep (10);
+    EXPECT_EQ (temporaries(), 2);
+    kill (pid, SIGINT);
+
+    const auto run = finish (pid, folder);
+    EXPECT_EQ (run.code, 130);
+    EXPECT_TRUE (run.err.contains ("interrupted; 1 more file was not rendered")) << run.err;
+    EXPECT_EQ (folder.file ("out").getNumberOfChildFiles (juce::File::findFiles), 0);
+}

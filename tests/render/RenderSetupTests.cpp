@@ -37,6 +37,14 @@ TEST (RenderArguments, ReadsEveryOptionInBothSpellings)
     EXPECT_EQ (options.format, RenderOptions::SampleFormat::int16);
     EXPECT_TRUE (options.quiet);
 
+    const auto batch = parseArguments ({ "a.wav", "takes", "--output-dir", "out", "--format=flac", "--jobs", "3" });
+    ASSERT_TRUE (batch.ok()) << batch.error;
+    EXPECT_EQ (batch.options.mode, RenderOptions::Mode::batch);
+    EXPECT_EQ (batch.options.batchInputs, (juce::StringArray { "a.wav", "takes" }));
+    EXPECT_EQ (batch.options.outputFolder, "out");
+    EXPECT_EQ (batch.options.batchFileType, RenderOptions::FileType::flac);
+    EXPECT_EQ (batch.options.jobs, 3);
+
     const auto defaults = parseArguments ({ "a.wav", "b.wav" }).options;
     EXPECT_EQ (defaults.tempo, 120.0);
     EXPECT_FALSE (defaults.tailSeconds.has_value());
@@ -68,7 +76,17 @@ TEST (RenderArguments, RefusesWhatItCannotRead)
            Case { { "a.wav", "b.wav", "--loud" }, "unknown option --loud" },
            Case { { "--list-params", "a.wav" }, "--list-params takes no other arguments" },
            Case { { "--list-presets", "--list-params" }, "cannot be combined" },
-           Case { { "--demo", "dir", "--preset", "A" }, "--preset and --preset-file do not apply" } })
+           Case { { "--demo", "dir", "--preset", "A" }, "--preset and --preset-file do not apply" },
+           Case { { "a.wav", "b.wav", "c.wav" }, "(to render several files, give --output-dir DIR)" },
+           Case { { "--output-dir", "out" }, "expected INPUT files or folders" },
+           Case { { "a.wav", "--output-dir", "" }, "--output-dir needs a folder" },
+           Case { { "a.wav", "b.wav", "--format", "flac" }, "--format applies to --output-dir" },
+           Case { { "a.wav", "--output-dir", "o", "--format", "mp3" }, "--format needs wav, aiff or flac" },
+           Case { { "a.wav", "b.wav", "--jobs", "2" }, "--jobs applies to --output-dir and --demo" },
+           Case { { "a.wav", "--output-dir", "o", "--jobs", "0" }, "--jobs needs a whole number from 1 to 256" },
+           Case { { "a.wav", "b.flac", "--bits", "32f" }, "--bits 32f needs WAV output" },
+           Case { { "a.wav", "--output-dir", "o", "--format", "aiff", "--bits", "32f" }, "--bits 32f needs WAV" },
+           Case { { "--demo", "d", "--output-dir", "o" }, "--output-dir does not apply" } })
     {
         SCOPED_TRACE (arguments.joinIntoString (" "));
         const auto parsed = parseArguments (arguments);

@@ -6,11 +6,11 @@
 //   ambrel-reference-renders write FOLDER      renders every case into FOLDER as 32-bit float WAV
 //   ambrel-reference-renders compare FOLDER    renders again and compares with the files in FOLDER
 
+#include "AudioFileOutput.h"
 #include "DemoPhrase.h"
 #include "OfflineRender.h"
 #include "ProcessorSetup.h"
 #include "RenderCommand.h"
-#include "WavFileOutput.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -107,7 +107,7 @@ juce::String render (const Case& renderCase, const juce::File& phrase, juce::Aud
 
 juce::String writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
 {
-    WavFileOutput wav;
+    AudioFileOutput wav;
     if (auto error = wav.open (file, sampleRate, audio.getNumChannels(), 32); error.isNotEmpty())
         return error;
     if (! wav.write (audio, 0, audio.getNumSamples()))

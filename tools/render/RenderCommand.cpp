@@ -1,10 +1,13 @@
 #include "RenderCommand.h"
 
 #include "AudioFileInput.h"
+#include "AudioFileOutput.h"
+#include "BatchInputs.h"
+#include "BatchRender.h"
 #include "DemoPhrase.h"
 #include "OfflineRender.h"
 #include "ProcessorSetup.h"
-#include "WavFileOutput.h"
+#include "StatusLine.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -19,7 +22,6 @@ constexpr auto programName = "ambrel-render";
 constexpr double demoSampleRate = 48000.0;
 constexpr int demoChannels = 2;
 constexpr auto demoPhraseFileName = "00-demo-phrase.wav";
-constexpr int progressBarWidth = 30;
 
 /** An error message on the way out, with the exit code it means. */
 struct Failure
@@ -31,16 +33,6 @@ struct Failure
 juce::String quoted (const juce::String& text)
 {
     return "\"" + text + "\"";
-}
-
-void printError (Console& console, const juce::String& message)
-{
-    console.err << programName << ": error: " << message << std::endl;
-}
-
-void printWarning (Console& console, const juce::String& message)
-{
-    console.err << programName << ": warning: " << message << std::endl;
 }
 
 juce::File resolve (const juce::String& path)
@@ -89,63 +81,48 @@ juce::String formatName (RenderOptions::SampleFormat format)
     return {};
 }
 
-/** A bar on the terminal that follows the input, then counts the tail's seconds. */
-class ProgressBar
+/** Where a render stands, as the render of one file reports it. */
+struct RenderPosition
 {
-public:
-    ProgressBar (Console& c, juce::int64 inputSamples, double rate)
-        : console (c), inputLength (inputSamples), sampleRate (rate)
+    juce::int64 outputSamples = 0;
+    juce::int64 inputSamples = 0;
+    double sampleRate = 0.0;
+    bool inTail = false;
+
+    double fraction() const
     {
+        return inputSamples > 0 ? juce::jmin (1.0, static_cast<double> (outputSamples) / inputSamples) : 1.0;
     }
+};
 
-    ~ProgressBar()
-    {
-        if (drawn)
-            console.err << "\r" << juce::String::repeatedString (" ", lastWidth) << "\r" << std::flush;
-    }
+/** The single-file bar: it follows the input, then counts the tail's seconds. */
+juce::String progressText (const RenderPosition& position)
+{
+    if (! position.inTail)
+        return StatusLine::bar (position.fraction());
 
-    void update (juce::int64 outputSamples, bool inTail)
-    {
-        juce::String line;
-        if (! inTail)
-        {
-            const auto fraction = inputLength > 0 ? static_cast<double> (outputSamples) / inputLength : 1.0;
-            const auto filled = juce::jlimit (0, progressBarWidth, static_cast<int> (fraction * progressBarWidth));
-            line << "[" << juce::String::repeatedString ("#", filled)
-                 << juce::String::repeatedString (".", progressBarWidth - filled) << "] "
-                 << juce::String (static_cast<int> (fraction * 100.0)).paddedLeft (' ', 3) << "%";
-        }
-        else
-        {
-            line << "[" << juce::String::repeatedString ("#", progressBarWidth) << "] tail "
-                 << juce::String (static_cast<double> (outputSamples - inputLength) / sampleRate, 1) << " s";
-        }
+    const auto tailSeconds = static_cast<double> (position.outputSamples - position.inputSamples) / position.sampleRate;
+    return StatusLine::fullBar ("tail " + juce::String (tailSeconds, 1) + " s");
+}
 
-        if (line == lastLine)
-            return;
+using Warn = std::function<void (const juce::String&)>;
 
-        console.err << "\r" << line << std::flush;
-        lastWidth = juce::jmax (lastWidth, line.length());
-        lastLine = line;
-        drawn = true;
-    }
-
-private:
-    Console& console;
-    juce::int64 inputLength;
-    double sampleRate;
-    juce::String lastLine;
-    int lastWidth = 0;
-    bool drawn = false;
+/** What a render of one file is given besides its options. It never touches the console itself,
+    so that several can run at once on worker threads. */
+struct FileHooks
+{
+    Warn warn;
+    std::function<void (const RenderPosition&)> progress;
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 /** Applies the preset and the settings in the order of the command line. */
-std::optional<Failure> configure (SorvaneAudioProcessor& processor, const RenderOptions& options, Console& console)
+std::optional<Failure> configure (SorvaneAudioProcessor& processor, const RenderOptions& options, const Warn& warn)
 {
-    auto check = [&console] (const ProcessorSetup::Outcome& outcome, int code) -> std::optional<Failure>
+    auto check = [&warn] (const ProcessorSetup::Outcome& outcome, int code) -> std::optional<Failure>
     {
         if (outcome.warning.isNotEmpty())
-            printWarning (console, outcome.warning);
+            warn (outcome.warning);
         if (! outcome.ok())
             return Failure { outcome.error, code };
         return std::nullopt;
@@ -176,20 +153,23 @@ std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& file, std:
     return reader;
 }
 
-/** Renders one file; `label` names the run in the summary (the preset, for the demo). */
-int renderFile (const RenderOptions& options, Console& console, const juce::String& label = {})
+juce::String tailLimitWarning (const RenderOptions& options)
 {
-    auto fail = [&console] (const Failure& failure)
-    {
-        printError (console, failure.message);
-        return failure.code;
-    };
+    if (options.tailSeconds.has_value() && *options.tailSeconds > OfflineRender::longestTailSeconds)
+        return "--tail " + juce::String (*options.tailSeconds) + " is longer than the 8 s limit; using 8 s";
+    return {};
+}
+
+/** Renders one file; `label` names the run in the summary (the input or the preset of a batch). */
+BatchRender::Report renderFile (const RenderOptions& options, const juce::String& label, const FileHooks& hooks)
+{
+    auto fail = [] (const Failure& failure) { return BatchRender::Report { failure.code, {}, failure.message }; };
 
     const auto startTime = juce::Time::getMillisecondCounterHiRes();
 
     SorvaneAudioProcessor processor;
     processor.seedFuzzHiss (options.seed);
-    if (auto failure = configure (processor, options, console))
+    if (auto failure = configure (processor, options, hooks.warn))
         return fail (*failure);
 
     const auto inputFile = resolve (options.input);
@@ -208,40 +188,34 @@ int renderFile (const RenderOptions& options, Console& console, const juce::Stri
     const auto numChannels = static_cast<int> (reader->numChannels);
     const auto sampleRate = reader->sampleRate;
 
-    WavFileOutput output;
+    AudioFileOutput output;
     if (const auto error = output.open (outputFile, sampleRate, numChannels, bitsPerSample (options.format));
         error.isNotEmpty())
         return fail ({ error });
 
-    if (options.tailSeconds.has_value() && *options.tailSeconds > OfflineRender::longestTailSeconds)
-        printWarning (console,
-                      "--tail " + juce::String (*options.tailSeconds) + " is longer than the 8 s limit; using 8 s");
+    if (const auto warning = tailLimitWarning (options); warning.isNotEmpty())
+        hooks.warn (warning);
 
     OfflineRender::Settings settings;
     settings.tempo = options.tempo;
     settings.blockSize = options.blockSize;
     settings.tailSeconds = options.tailSeconds;
 
-    std::unique_ptr<ProgressBar> bar;
-    if (console.showProgress && ! options.quiet)
-        bar = std::make_unique<ProgressBar> (console, reader->lengthInSamples, sampleRate);
-
     const auto result = OfflineRender::run (
         processor, *reader, settings,
         [&output] (const auto& buffer, int start, int n) { return output.write (buffer, start, n); },
-        [&bar] (juce::int64 done, bool inTail)
+        [&] (juce::int64 done, bool inTail)
         {
-            if (bar != nullptr)
-                bar->update (done, inTail);
+            if (hooks.progress)
+                hooks.progress ({ done, reader->lengthInSamples, sampleRate, inTail });
         },
-        console.cancel);
-    bar.reset();
+        hooks.cancel);
 
     if (result.cancelled)
     {
         output.discard();
-        printError (console, "interrupted; " + quoted (outputFile.getFullPathName()) + " was not written");
-        return ExitCode::interrupted;
+        return fail (
+            { "interrupted; " + quoted (outputFile.getFullPathName()) + " was not written", ExitCode::interrupted });
     }
     if (result.error.isNotEmpty())
     {
@@ -252,47 +226,140 @@ int renderFile (const RenderOptions& options, Console& console, const juce::Stri
     if (const auto error = output.commit (result.outputSamples); error.isNotEmpty())
         return fail ({ error });
 
-    if (! options.quiet)
-    {
-        const auto elapsedSeconds = (juce::Time::getMillisecondCounterHiRes() - startTime) / 1000.0;
-        const auto audioSeconds = static_cast<double> (result.outputSamples) / sampleRate;
-        const auto speed = audioSeconds / juce::jmax (elapsedSeconds, 1.0e-6);
+    const auto elapsedSeconds = (juce::Time::getMillisecondCounterHiRes() - startTime) / 1000.0;
+    const auto audioSeconds = static_cast<double> (result.outputSamples) / sampleRate;
+    const auto speed = audioSeconds / juce::jmax (elapsedSeconds, 1.0e-6);
 
-        juce::String line;
-        if (label.isNotEmpty())
-            line << label << " -> ";
-        line << outputFile.getFileName() << ": " << formatSeconds (result.outputSamples, sampleRate) << " (tail "
-             << formatSeconds (result.tailSamples(), sampleRate) << "), " << juce::String (sampleRate, 0) << " Hz "
-             << (numChannels == 1 ? "mono" : "stereo") << " " << formatName (options.format) << ", "
-             << juce::String (speed, 1) << "x real time, peak " << formatLevel (result.peak) << ", ";
-        if (result.clippedSamples > 0)
-            line << "CLIPPED: " << juce::String (result.clippedSamples) << " samples above 0 dBFS";
-        else
-            line << "no clipping";
-        console.out << line << std::endl;
+    juce::String line;
+    if (label.isNotEmpty())
+        line << label << " -> ";
+    line << outputFile.getFileName() << ": " << formatSeconds (result.outputSamples, sampleRate) << " (tail "
+         << formatSeconds (result.tailSamples(), sampleRate) << "), " << juce::String (sampleRate, 0) << " Hz "
+         << (numChannels == 1 ? "mono" : "stereo") << " " << formatName (options.format) << ", "
+         << juce::String (speed, 1) << "x real time, peak " << formatLevel (result.peak) << ", ";
+    if (result.clippedSamples > 0)
+        line << "CLIPPED: " << juce::String (result.clippedSamples) << " samples above 0 dBFS";
+    else
+        line << "no clipping";
+
+    return { ExitCode::success, line, {} };
+}
+
+/** The single-file form: its own bar, then its summary line. */
+int renderSingleFile (const RenderOptions& options, Console& console)
+{
+    std::unique_ptr<StatusLine> bar;
+    if (console.showProgress && ! options.quiet)
+        bar = std::make_unique<StatusLine> (console.err);
+
+    FileHooks hooks { [&console] (const juce::String& warning) { console.warning (warning); },
+                      [&bar] (const RenderPosition& position)
+                      {
+                          if (bar != nullptr)
+                              bar->show (progressText (position));
+                      },
+                      console.cancel };
+
+    const auto report = renderFile (options, {}, hooks);
+    bar.reset();
+    return BatchRender::print (report, console, options.quiet);
+}
+
+/** One render of a batch or of the demo: its own options (input, output, preset) and its label. */
+struct BatchFile
+{
+    RenderOptions options;
+    juce::String label;
+};
+
+/** Checks the settings of a run of several files once, before anything is written, and shows each
+    warning once rather than once per file. Returns the exit code of a wrong setting, or success. */
+int checkSettings (const RenderOptions& options, Console& console)
+{
+    if (const auto warning = tailLimitWarning (options); warning.isNotEmpty())
+        console.warning (warning);
+
+    SorvaneAudioProcessor processor;
+    const auto failure =
+        configure (processor, options, [&console] (const auto& warning) { console.warning (warning); });
+    if (! failure.has_value())
+        return ExitCode::success;
+
+    console.error (failure->message);
+    return failure->code;
+}
+
+/** Renders several files at once; their settings have been checked. */
+int renderBatch (const std::vector<BatchFile>& files, const RenderOptions& common, Console& console)
+{
+    std::vector<BatchRender::Job> jobs;
+    for (const auto& file : files)
+        jobs.push_back (
+            [&file, cancel = console.cancel] (const BatchRender::Progress& progress)
+            {
+                FileHooks hooks { [] (const juce::String&) {},
+                                  [&progress] (const RenderPosition& position) { progress (position.fraction()); },
+                                  cancel };
+                return renderFile (file.options, file.label, hooks);
+            });
+
+    const auto threads = common.jobs > 0 ? common.jobs : juce::SystemStats::getNumCpus();
+    return BatchRender::run (jobs, threads, console, common.quiet);
+}
+
+int renderInputs (const RenderOptions& options, Console& console)
+{
+    const auto plan = BatchInputs::plan (options.batchInputs, resolve (options.outputFolder), options.batchFileType);
+    for (const auto& warning : plan.warnings)
+        console.warning (warning);
+    if (! plan.ok())
+    {
+        console.error (plan.error);
+        return plan.code;
+    }
+    if (const auto code = checkSettings (options, console); code != ExitCode::success)
+        return code;
+
+    const auto folder = resolve (options.outputFolder);
+    if (const auto created = folder.createDirectory(); created.failed())
+    {
+        console.error ("cannot create " + quoted (folder.getFullPathName()) + ": " + created.getErrorMessage());
+        return ExitCode::failure;
     }
 
-    return ExitCode::success;
+    std::vector<BatchFile> files;
+    for (const auto& [input, output] : plan.files)
+    {
+        auto fileOptions = options;
+        fileOptions.mode = RenderOptions::Mode::render;
+        fileOptions.input = input.getFullPathName();
+        fileOptions.output = output.getFullPathName();
+        files.push_back ({ fileOptions, input.getFileName() });
+    }
+    return renderBatch (files, options, console);
 }
 
 int renderDemo (const RenderOptions& options, Console& console)
 {
+    if (const auto code = checkSettings (options, console); code != ExitCode::success)
+        return code;
+
     const auto folder = resolve (options.demoFolder);
     if (folder.existsAsFile())
     {
-        printError (console, "cannot use " + quoted (folder.getFullPathName()) + " for the demo: it is a file");
+        console.error ("cannot use " + quoted (folder.getFullPathName()) + " for the demo: it is a file");
         return ExitCode::failure;
     }
     if (const auto created = folder.createDirectory(); created.failed())
     {
-        printError (console, "cannot create " + quoted (folder.getFullPathName()) + ": " + created.getErrorMessage());
+        console.error ("cannot create " + quoted (folder.getFullPathName()) + ": " + created.getErrorMessage());
         return ExitCode::failure;
     }
 
     const auto phrase = DemoPhrase::synthesise (demoSampleRate, demoChannels);
     const auto phraseFile = folder.getChildFile (demoPhraseFileName);
     {
-        WavFileOutput output;
+        AudioFileOutput output;
         auto error = output.open (phraseFile, demoSampleRate, demoChannels, bitsPerSample (options.format));
         if (error.isEmpty() && ! output.write (phrase, 0, phrase.getNumSamples()))
             error = "cannot write " + quoted (phraseFile.getFullPathName());
@@ -300,7 +367,7 @@ int renderDemo (const RenderOptions& options, Console& console)
             error = output.commit (phrase.getNumSamples());
         if (error.isNotEmpty())
         {
-            printError (console, error);
+            console.error (error);
             return ExitCode::failure;
         }
     }
@@ -311,6 +378,7 @@ int renderDemo (const RenderOptions& options, Console& console)
         presetNames = ProcessorSetup::factoryPresetNames (processor);
     }
 
+    std::vector<BatchFile> files;
     for (int i = 0; i < presetNames.size(); ++i)
     {
         auto presetOptions = options;
@@ -318,10 +386,11 @@ int renderDemo (const RenderOptions& options, Console& console)
         presetOptions.input = phraseFile.getFullPathName();
         presetOptions.output = folder.getChildFile (demoFileName (i, presetNames[i])).getFullPathName();
         presetOptions.presetName = presetNames[i];
-
-        if (const auto code = renderFile (presetOptions, console, presetNames[i]); code != ExitCode::success)
-            return code;
+        files.push_back ({ presetOptions, presetNames[i] });
     }
+
+    if (const auto code = renderBatch (files, options, console); code != ExitCode::success)
+        return code;
 
     if (! options.quiet)
         console.out << "The demo phrase and " << presetNames.size() << " renders are in " << folder.getFullPathName()
@@ -380,7 +449,10 @@ int runRenderCommand (const RenderOptions& options, Console& console)
             return renderDemo (options, console);
 
         case RenderOptions::Mode::render:
-            return renderFile (options, console);
+            return renderSingleFile (options, console);
+
+        case RenderOptions::Mode::batch:
+            return renderInputs (options, console);
     }
 
     return ExitCode::failure;
@@ -397,7 +469,7 @@ int runRenderCommand (const juce::StringArray& arguments, Console& console)
     const auto parsed = parseArguments (arguments);
     if (! parsed.ok())
     {
-        printError (console, parsed.error);
+        console.error (parsed.error);
         console.err << "Run " << programName << " --help for the usage." << std::endl;
         return ExitCode::usage;
     }

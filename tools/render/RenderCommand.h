@@ -16,6 +16,9 @@ struct Console
 
     /** Set from a signal handler to stop a render; nothing is written then. */
     const std::atomic<bool>* cancel = nullptr;
+
+    void error (const juce::String& message) const { err << "ambrel-render: error: " << message << std::endl; }
+    void warning (const juce::String& message) const { err << "ambrel-render: warning: " << message << std::endl; }
 };
 
 /** Exit codes of the program. */
@@ -27,7 +30,9 @@ constexpr int usage = 2;   // the command line asks for something that does not 
 constexpr int interrupted = 130;
 } // namespace ExitCode
 
-/** Runs the program on its arguments (without the program name) and returns the exit code. */
+/** Runs the program on its arguments (without the program name) and returns the exit code. The
+    renders of a batch or of the demo run on worker threads; everything else, and all console
+    output, stays on the calling thread, which needs the framework initialised. */
 int runRenderCommand (const juce::StringArray& arguments, Console& console);
 
 /** Runs already parsed options. */

@@ -80,9 +80,9 @@ public:
                 continue;
             }
 
-            static const juce::StringArray optionsWithValue { "--preset", "--preset-file", "--set",
-                                                              "--tempo",  "--block",       "--tail",
-                                                              "--bits",   "--demo",        "--seed" };
+            static const juce::StringArray optionsWithValue { "--preset", "--preset-file", "--set",    "--tempo",
+                                                              "--block",  "--tail",        "--bits",   "--demo",
+                                                              "--seed",   "--output-dir",  "--format", "--jobs" };
             if (! optionsWithValue.contains (name))
             {
                 result.error = "unknown option " + name;
@@ -109,6 +109,12 @@ public:
                 readBits (*value, options, result.error);
             else if (name == "--seed")
                 readSeed (*value, options, result.error);
+            else if (name == "--jobs")
+                readJobs (*value, options, result.error);
+            else if (name == "--format")
+                readFormat (*value, options, result.error);
+            else if (name == "--output-dir")
+                options.outputFolder = *value;
             else if (name == "--demo")
             {
                 options.mode = Mode::demo;
@@ -157,13 +163,21 @@ private:
             options.tempo = *bpm;
     }
 
+    /** A whole number from `lowest` to `highest`, or nothing. */
+    static std::optional<int> readWholeNumber (const juce::String& text, int lowest, int highest)
+    {
+        const auto number = parsePlainNumber (text);
+        if (! number.has_value() || *number != std::floor (*number) || *number < lowest || *number > highest)
+            return std::nullopt;
+        return static_cast<int> (*number);
+    }
+
     static void readBlock (const juce::String& text, RenderOptions& options, juce::String& error)
     {
-        const auto size = parsePlainNumber (text);
-        if (! size.has_value() || *size != std::floor (*size) || *size < 1.0 || *size > RenderOptions::largestBlock)
-            error = "--block needs a whole number of samples from 1 to 65536, got " + quoted (text);
+        if (const auto size = readWholeNumber (text, 1, RenderOptions::largestBlock))
+            options.blockSize = *size;
         else
-            options.blockSize = static_cast<int> (*size);
+            error = "--block needs a whole number of samples from 1 to 65536, got " + quoted (text);
     }
 
     static void readTail (const juce::String& text, RenderOptions& options, juce::String& error)
@@ -204,6 +218,27 @@ private:
             options.seed = static_cast<juce::int64> (*seed);
     }
 
+    static void readJobs (const juce::String& text, RenderOptions& options, juce::String& error)
+    {
+        if (const auto jobs = readWholeNumber (text, 1, RenderOptions::mostJobs))
+            options.jobs = *jobs;
+        else
+            error = "--jobs needs a whole number from 1 to 256, got " + quoted (text);
+    }
+
+    static void readFormat (const juce::String& text, RenderOptions& options, juce::String& error)
+    {
+        const auto name = text.toLowerCase();
+        if (name == "wav")
+            options.batchFileType = RenderOptions::FileType::wav;
+        else if (name == "aiff" || name == "aif")
+            options.batchFileType = RenderOptions::FileType::aiff;
+        else if (name == "flac")
+            options.batchFileType = RenderOptions::FileType::flac;
+        else
+            error = "--format needs wav, aiff or flac, got " + quoted (text);
+    }
+
     static void checkCombination (RenderOptions& options, const juce::StringArray& positionals,
                                   const juce::StringArray& seen, bool listOrHelp, juce::String& error)
     {
@@ -231,10 +266,19 @@ private:
             return;
         }
 
+        const auto batch = seen.contains ("--output-dir");
+        if (seen.contains ("--format") && ! batch)
+        {
+            error = "--format applies to --output-dir; the extension of OUTPUT chooses its type";
+            return;
+        }
+
         if (options.mode == Mode::demo)
         {
             if (! positionals.isEmpty())
                 error = "--demo takes a folder and no INPUT or OUTPUT";
+            else if (batch)
+                error = "--demo writes into its own folder; --output-dir does not apply";
             else if (options.presetName.isNotEmpty() || options.presetFile.isNotEmpty())
                 error = "--demo renders every factory preset; --preset and --preset-file do not apply";
             else if (options.demoFolder.isEmpty())
@@ -242,10 +286,46 @@ private:
             return;
         }
 
+        if (batch)
+            checkBatch (options, positionals, error);
+        else
+            checkSingleFile (options, positionals, seen, error);
+
+        if (error.isEmpty() && seen.contains ("--preset") && options.presetName.isEmpty())
+            error = "--preset needs a preset name";
+        else if (error.isEmpty() && seen.contains ("--preset-file") && options.presetFile.isEmpty())
+            error = "--preset-file needs a file";
+    }
+
+    static void checkBatch (RenderOptions& options, const juce::StringArray& positionals, juce::String& error)
+    {
+        options.mode = Mode::batch;
+        options.batchInputs = positionals;
+
+        if (options.outputFolder.isEmpty())
+            error = "--output-dir needs a folder";
+        else if (positionals.isEmpty())
+            error = "expected INPUT files or folders to render into " + quoted (options.outputFolder);
+        else if (positionals.contains (""))
+            error = "INPUT must not be empty";
+        else
+            error = checkFloatSamples (options.format, options.batchFileType);
+    }
+
+    static void checkSingleFile (RenderOptions& options, const juce::StringArray& positionals,
+                                 const juce::StringArray& seen, juce::String& error)
+    {
+        if (seen.contains ("--jobs"))
+        {
+            error = "--jobs applies to --output-dir and --demo, which render several files";
+            return;
+        }
+
         if (positionals.size() != 2)
         {
             error = positionals.size() < 2 ? "expected INPUT and OUTPUT files"
-                                           : "too many arguments: " + quoted (positionals[2]);
+                                           : "too many arguments: " + quoted (positionals[2])
+                                                 + " (to render several files, give --output-dir DIR)";
             return;
         }
 
@@ -254,10 +334,15 @@ private:
 
         if (options.input.isEmpty() || options.output.isEmpty())
             error = "INPUT and OUTPUT must not be empty";
-        else if (seen.contains ("--preset") && options.presetName.isEmpty())
-            error = "--preset needs a preset name";
-        else if (seen.contains ("--preset-file") && options.presetFile.isEmpty())
-            error = "--preset-file needs a file";
+        else
+            error = checkFloatSamples (options.format, fileTypeOf (options.output));
+    }
+
+    static juce::String checkFloatSamples (RenderOptions::SampleFormat format, RenderOptions::FileType type)
+    {
+        if (format == RenderOptions::SampleFormat::float32 && type != RenderOptions::FileType::wav)
+            return "--bits 32f needs WAV output: AIFF and FLAC files hold 16- or 24-bit samples";
+        return {};
     }
 
     const juce::StringArray& arguments;
@@ -303,17 +388,44 @@ int bitsPerSample (RenderOptions::SampleFormat format)
     return 24;
 }
 
+RenderOptions::FileType fileTypeOf (const juce::String& path)
+{
+    const auto extension = juce::File::createFileWithoutCheckingPath (path).getFileExtension().toLowerCase();
+    if (extension == ".flac")
+        return RenderOptions::FileType::flac;
+    if (extension == ".aif" || extension == ".aiff")
+        return RenderOptions::FileType::aiff;
+    return RenderOptions::FileType::wav;
+}
+
+juce::String extensionOf (RenderOptions::FileType type)
+{
+    switch (type)
+    {
+        case RenderOptions::FileType::wav:
+            return ".wav";
+        case RenderOptions::FileType::aiff:
+            return ".aiff";
+        case RenderOptions::FileType::flac:
+            return ".flac";
+    }
+    return ".wav";
+}
+
 juce::String usageText()
 {
     return R"(Usage:
   ambrel-render INPUT OUTPUT [--preset NAME | --preset-file FILE.ambrel] [--set ID=VALUE ...]
                 [--tempo BPM] [--block N] [--tail auto|SECONDS] [--bits 16|24|32f] [--seed N] [--quiet]
+  ambrel-render INPUT... --output-dir DIR [--format wav|aiff|flac] [--jobs N] [the options above]
   ambrel-render --demo FOLDER [--set ID=VALUE ...] [--tempo BPM] [--tail auto|SECONDS] [--bits ...]
+                [--jobs N]
   ambrel-render --list-presets
   ambrel-render --list-params
 
-Processes INPUT (WAV, AIFF, FLAC or Ogg Vorbis; mono or stereo) through Ambrel and writes OUTPUT as
-a WAV file at the input's sample rate and channel count, aligned sample for sample with the input.
+Processes INPUT (WAV, AIFF, FLAC or Ogg Vorbis; mono or stereo) through Ambrel and writes OUTPUT at
+the input's sample rate and channel count, aligned sample for sample with the input: a FLAC file
+when OUTPUT ends in .flac, an AIFF file for .aif or .aiff, otherwise a WAV file.
 
   --preset NAME        apply a factory preset (names as --list-presets prints them)
   --preset-file FILE   apply a user preset file (.ambrel)
@@ -325,10 +437,14 @@ a WAV file at the input's sample rate and channel count, aligned sample for samp
   --tail auto|SECONDS  audio rendered after the input ends: until the output has stayed below
                        -90 dBFS for half a second (auto, the default), or the given seconds;
                        never more than 8 s
-  --bits 16|24|32f     output sample format (default 24)
+  --bits 16|24|32f     output sample format (default 24; 32f, floating point, needs WAV output)
   --seed N             seed of the germanium fuzz's hiss (default 1): the same command and seed
                        always give the same file
-  --quiet              print neither the progress bar nor the summary line
+  --quiet              print neither the progress bar nor the summary lines
+  --output-dir DIR     render every INPUT (a file, or a folder's audio files) into DIR, created if
+                       missing, under the input's name with the extension of --format
+  --format TYPE        file type of the outputs in DIR: wav (the default), aiff or flac
+  --jobs N             files rendered at once (default: one per processor core)
   --demo FOLDER        synthesise a short guitar phrase and render it through every factory preset
   --list-presets       print the factory preset names
   --list-params        print every parameter: ID, name, range, default and unit

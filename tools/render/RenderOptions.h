@@ -14,11 +14,12 @@ struct RenderOptions
         render,
         listPresets,
         listParams,
+        batch, // several inputs into --output-dir
         demo,
         help
     };
 
-    /** Output sample formats of the WAV writer. */
+    /** Output sample formats. */
     enum class SampleFormat
     {
         int16,
@@ -26,11 +27,26 @@ struct RenderOptions
         float32
     };
 
+    /** Output file types; a single OUTPUT's extension chooses one, --format the type of a batch. */
+    enum class FileType
+    {
+        wav,
+        aiff,
+        flac
+    };
+
     Mode mode = Mode::render;
 
     juce::String input;
     juce::String output;
     juce::String demoFolder;
+
+    juce::StringArray batchInputs; // files and folders, in command-line order
+    juce::String outputFolder;
+    FileType batchFileType = FileType::wav;
+
+    /** Renders run at once in a batch or the demo; 0 means one per core. */
+    int jobs = 0;
 
     juce::String presetName;
     juce::String presetFile;
@@ -54,6 +70,7 @@ struct RenderOptions
     static constexpr double highestTempo = 400.0;
     static constexpr int largestBlock = 65536;
     static constexpr double longestTail = 8.0;
+    static constexpr int mostJobs = 256;
 };
 
 /** The outcome of reading the command line: the options, or an error message for the user. */
@@ -74,6 +91,13 @@ juce::String usageText();
 
 /** Bits per sample written for a format (32 means floating point in a WAV file). */
 int bitsPerSample (RenderOptions::SampleFormat format);
+
+/** The file type a path's extension asks for: ".flac" FLAC, ".aif" or ".aiff" AIFF, anything else
+    WAV (as before there were other types, so existing commands keep their output). */
+RenderOptions::FileType fileTypeOf (const juce::String& path);
+
+/** The extension given to the outputs of a batch, with its dot. */
+juce::String extensionOf (RenderOptions::FileType type);
 
 /** Reads a plain decimal number: the whole text must be the number (no unit, no trailing text). */
 std::optional<double> parsePlainNumber (const juce::String& text);

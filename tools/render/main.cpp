@@ -19,9 +19,14 @@ extern "C" void requestInterrupt (int)
 
 int main (int argc, char** argv)
 {
-    // Ctrl-C stops between two blocks, so that the temporary file is removed and nothing is left.
+    // Ctrl-C stops every render between two blocks, so that the temporary files are removed and
+    // nothing is left.
     std::signal (SIGINT, requestInterrupt);
     std::signal (SIGTERM, requestInterrupt);
+
+    // A batch prints a summary line while other files are still being written: a reader that goes
+    // away early (`| head`) must not kill the program before it has cleaned up.
+    std::signal (SIGPIPE, SIG_IGN);
 
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)

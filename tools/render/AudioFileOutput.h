@@ -4,18 +4,18 @@
 
 #include <memory>
 
-/** Writes a WAV file so that the target is either left as it was or replaced by a complete file:
-    the samples go to a hidden temporary file in the target's folder, which is checked and then
-    renamed over the target. Until `commit` succeeds, destroying the object removes the temporary
-    file. */
-class WavFileOutput
+/** Writes a WAV, AIFF or FLAC file, chosen by the target's extension, so that the target is either
+    left as it was or replaced by a complete file: the samples go to a hidden temporary file in the
+    target's folder, which is checked and then renamed over the target. Until `commit` succeeds,
+    destroying the object removes the temporary file. */
+class AudioFileOutput
 {
 public:
-    WavFileOutput() = default;
-    ~WavFileOutput();
+    AudioFileOutput() = default;
+    ~AudioFileOutput();
 
     /** Creates the temporary file and the writer. Returns an error message, or empty. `bits` is
-        16 or 24 for integer samples, 32 for floating point. */
+        16 or 24 for integer samples, 32 for floating point (WAV only). */
     juce::String open (const juce::File& target, double sampleRate, int numChannels, int bits);
 
     bool write (const juce::AudioBuffer<float>& buffer, int start, int numSamples);
@@ -31,9 +31,10 @@ public:
 
 private:
     juce::File target;
+    std::unique_ptr<juce::AudioFormat> format;
     std::unique_ptr<juce::TemporaryFile> temporary;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     int numChannels = 0;
 
-    JUCE_DECLARE_NON_COPYABLE (WavFileOutput)
+    JUCE_DECLARE_NON_COPYABLE (AudioFileOutput)
 };

@@ -1,22 +1,42 @@
-#include "WavFileOutput.h"
+#include "AudioFileOutput.h"
+
+#include "RenderOptions.h"
 
 namespace
 {
+/** libFLAC's own default level: most of the size gain of the slowest level at a fraction of its time. */
+constexpr int flacCompressionLevel = 5;
+
 juce::String quoted (const juce::File& file)
 {
     return "\"" + file.getFullPathName() + "\"";
 }
+
+std::unique_ptr<juce::AudioFormat> formatFor (const juce::File& target)
+{
+    switch (fileTypeOf (target.getFullPathName()))
+    {
+        case RenderOptions::FileType::aiff:
+            return std::make_unique<juce::AiffAudioFormat>();
+        case RenderOptions::FileType::flac:
+            return std::make_unique<juce::FlacAudioFormat>();
+        case RenderOptions::FileType::wav:
+            break;
+    }
+    return std::make_unique<juce::WavAudioFormat>();
+}
 } // namespace
 
-WavFileOutput::~WavFileOutput()
+AudioFileOutput::~AudioFileOutput()
 {
     discard();
 }
 
-juce::String WavFileOutput::open (const juce::File& targetFile, double rate, int channels, int bits)
+juce::String AudioFileOutput::open (const juce::File& targetFile, double rate, int channels, int bits)
 {
     discard();
     target = targetFile;
+    format = formatFor (target);
     numChannels = channels;
 
     if (target.isDirectory())
@@ -36,26 +56,28 @@ juce::String WavFileOutput::open (const juce::File& targetFile, double rate, int
         return "cannot write " + quoted (target) + ": " + (reason.isNotEmpty() ? reason : "the folder is not writable");
     }
 
-    juce::WavAudioFormat wav;
-    writer.reset (wav.createWriterFor (stream.get(), rate, static_cast<unsigned int> (channels), bits, {}, 0));
+    writer.reset (format->createWriterFor (stream.get(), rate, static_cast<unsigned int> (channels), bits, {},
+                                           flacCompressionLevel));
     if (writer == nullptr)
     {
         stream.reset();
         discard();
-        return "cannot write " + quoted (target) + ": a WAV file cannot hold " + juce::String (channels)
-               + " channels of " + juce::String (bits) + "-bit audio at " + juce::String (rate) + " Hz";
+        const auto name = format->getFormatName(); // "WAV file", "AIFF file", "FLAC file"
+        return "cannot write " + quoted (target) + ": " + (name.startsWith ("A") ? "an " : "a ") + name
+               + " cannot hold " + juce::String (channels) + " channels of " + juce::String (bits) + "-bit audio at "
+               + juce::String (rate) + " Hz";
     }
 
     stream.release(); // now owned by the writer
     return {};
 }
 
-bool WavFileOutput::write (const juce::AudioBuffer<float>& buffer, int start, int numSamples)
+bool AudioFileOutput::write (const juce::AudioBuffer<float>& buffer, int start, int numSamples)
 {
     return writer != nullptr && writer->writeFromAudioSampleBuffer (buffer, start, numSamples);
 }
 
-juce::String WavFileOutput::commit (juce::int64 expectedSamples)
+juce::String AudioFileOutput::commit (juce::int64 expectedSamples)
 {
     if (writer == nullptr || temporary == nullptr)
         return "cannot write " + quoted (target) + ": the file was not opened";
@@ -64,9 +86,8 @@ juce::String WavFileOutput::commit (juce::int64 expectedSamples)
 
     // A full disk shows up only as a short file: read back what was written before replacing
     // anything.
-    juce::WavAudioFormat wav;
     const std::unique_ptr<juce::AudioFormatReader> check (
-        wav.createReaderFor (temporary->getFile().createInputStream().release(), true));
+        format->createReaderFor (temporary->getFile().createInputStream().release(), true));
     if (check == nullptr || check->lengthInSamples != expectedSamples
         || static_cast<int> (check->numChannels) != numChannels)
     {
@@ -84,7 +105,7 @@ juce::String WavFileOutput::commit (juce::int64 expectedSamples)
     return {};
 }
 
-void WavFileOutput::discard()
+void AudioFileOutput::discard()
 {
     writer.reset();
     if (temporary != nullptr)
