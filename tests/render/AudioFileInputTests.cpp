@@ -22,7 +22,8 @@ juce::MemoryBlock wavBytes (int channels, int sampleRate, int bits, juce::uint32
     out.writeShort (static_cast<short> (channels));
     out.writeInt (sampleRate);
     // Wrapped in unsigned arithmetic: the hostile rows declare rates whose byte rate no int holds.
-    out.writeInt (static_cast<int> (static_cast<juce::uint32> (sampleRate) * static_cast<juce::uint32> (bytesPerFrame)));
+    out.writeInt (
+        static_cast<int> (static_cast<juce::uint32> (sampleRate) * static_cast<juce::uint32> (bytesPerFrame)));
     out.writeShort (static_cast<short> (bytesPerFrame));
     out.writeShort (static_cast<short> (bits));
     out.write ("data", 4);
