@@ -59,18 +59,18 @@ void keepTail (std::vector<float>& history, int keep, int added) noexcept
 } // namespace
 
 //==============================================================================
-HalfBandOversampler::Stage::Stage (int numChannels, float transitionUp, float stopbandUp, float transitionDown,
+HalfBandOversampler::Stage::Stage (int channels, float transitionUp, float stopbandUp, float transitionDown,
                                    float stopbandDown)
-    : upHistory (static_cast<size_t> (numChannels)),
-      downHistory (static_cast<size_t> (numChannels)),
-      centreHistory (static_cast<size_t> (numChannels)),
+    : upHistory (static_cast<size_t> (channels)),
+      downHistory (static_cast<size_t> (channels)),
+      centreHistory (static_cast<size_t> (channels)),
       upFilter (design (transitionUp, stopbandUp)),
       downFilter (design (transitionDown, stopbandDown))
 {
     // The downsampling filter's centre tap sees the odd samples through a ring of
     // order / 4 + 1 places, read before it is written: a delay of that many samples.
     centreDelay = (downFilter.order + 1) / 2 / 2 + 1;
-    buffer.setSize (numChannels, 0);
+    buffer.setSize (channels, 0);
 }
 
 HalfBandOversampler::Stage::Filter HalfBandOversampler::Stage::design (float transitionWidth, float stopbandDb)

@@ -45,7 +45,7 @@ private:
     class Stage
     {
     public:
-        Stage (int numChannels, float transitionUp, float stopbandUp, float transitionDown, float stopbandDown);
+        Stage (int channels, float transitionUp, float stopbandUp, float transitionDown, float stopbandDown);
 
         void initProcessing (int maximumInputSamples);
         void reset() noexcept;
