@@ -6,7 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
-mapfile -d '' files < <(find source tests tools benchmarks fuzz -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+mapfile -d '' files < <(find source tests tools benchmarks fuzz packaging -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
 
 if ! clang-format --dry-run --Werror "${files[@]}"; then
     echo "Formatting differs from .clang-format in the files above: run clang-format -i on them." >&2

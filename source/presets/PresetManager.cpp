@@ -28,9 +28,6 @@ const juce::String formatVersion { "1.0.0" };
 /** Largest distance from the snapshot that still counts as unchanged, in normalised units, so the
     tolerance is the same fraction of every parameter's travel. */
 constexpr float modifiedTolerance = 0.0001f;
-
-/** A preset file is a few kilobytes; anything far larger is not one and is not read into memory. */
-constexpr juce::int64 maxPresetFileBytes = 1 << 20;
 } // namespace
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameterTree) : tree (parameterTree) {}

@@ -99,6 +99,9 @@ public:
     /** File name extension of user presets, with its dot. */
     static constexpr const char* fileExtension = ".ambrel";
 
+    /** A preset file is a few kilobytes; anything far larger is not one and is not read into memory. */
+    static constexpr juce::int64 maxPresetFileBytes = 1 << 20;
+
     std::vector<Entry> entries;
     std::vector<float> snapshot; ///< normalised values, in params() order
     int currentIndex = -1;       ///< index into `entries`; −1 when no entry is current

@@ -1,5 +1,7 @@
 #include "AudioFileInput.h"
 
+#include "Quoted.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -8,11 +10,6 @@ namespace AudioFileInput
 {
 namespace
 {
-juce::String quoted (const juce::String& text)
-{
-    return "\"" + text + "\"";
-}
-
 /** Where the chunks of a RIFF (WAV) or IFF (AIFF) file are, found by walking them as the
     framework's readers walk them. A file with a chunk that runs past its end is refused as damaged:
     the readers would read on past the end (the WAV reader, in such a list chunk, for ever), and

@@ -1,16 +1,12 @@
 #include "AudioFileOutput.h"
 
+#include "Quoted.h"
 #include "RenderOptions.h"
 
 namespace
 {
 /** libFLAC's own default level: most of the size gain of the slowest level at a fraction of its time. */
 constexpr int flacCompressionLevel = 5;
-
-juce::String quoted (const juce::File& file)
-{
-    return "\"" + file.getFullPathName() + "\"";
-}
 
 std::unique_ptr<juce::AudioFormat> formatFor (const juce::File& target)
 {

@@ -1,5 +1,6 @@
 #include "BatchInputs.h"
 
+#include "Quoted.h"
 #include "RenderCommand.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -10,11 +11,6 @@ namespace BatchInputs
 {
 namespace
 {
-juce::String quoted (const juce::File& file)
-{
-    return "\"" + file.getFullPathName() + "\"";
-}
-
 /** The audio files directly inside a folder, by name; hidden files (such as the temporary files of
     a render under way) are left out. */
 juce::Array<juce::File> audioFilesIn (const juce::File& folder)

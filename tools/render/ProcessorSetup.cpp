@@ -1,5 +1,6 @@
 #include "ProcessorSetup.h"
 
+#include "Quoted.h"
 #include "RenderOptions.h"
 #include "presets/SafeXml.h"
 
@@ -7,11 +8,6 @@ namespace ProcessorSetup
 {
 namespace
 {
-juce::String quoted (const juce::String& text)
-{
-    return "\"" + text + "\"";
-}
-
 /** Short form of a plain value: at most four decimals, no trailing zeros. */
 juce::String formatNumber (double value)
 {
@@ -152,8 +148,7 @@ Outcome applyPresetFile (SorvaneAudioProcessor& processor, const juce::File& fil
         return {};
 
     // The preset manager refuses silently; say why, from the text alone (nothing it names is followed).
-    constexpr juce::int64 largestPresetBytes = 1 << 20;
-    if (file.getSize() > largestPresetBytes)
+    if (file.getSize() > PresetManager::maxPresetFileBytes)
         return failure ("cannot read preset file " + quoted (file.getFullPathName()) + ": far too large for a preset");
 
     const auto path = quoted (file.getFullPathName());

@@ -7,6 +7,7 @@
 #include "DemoPhrase.h"
 #include "OfflineRender.h"
 #include "ProcessorSetup.h"
+#include "Quoted.h"
 #include "StatusLine.h"
 #include "processor/PluginProcessor.h"
 
@@ -29,11 +30,6 @@ struct Failure
     juce::String message;
     int code = ExitCode::failure;
 };
-
-juce::String quoted (const juce::String& text)
-{
-    return "\"" + text + "\"";
-}
 
 juce::File resolve (const juce::String& path)
 {

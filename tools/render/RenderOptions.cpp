@@ -1,16 +1,13 @@
 #include "RenderOptions.h"
 
+#include "Quoted.h"
+
 #include <cmath>
 #include <cstdlib>
 
 namespace
 {
 using Mode = RenderOptions::Mode;
-
-juce::String quoted (const juce::String& text)
-{
-    return "\"" + text + "\"";
-}
 
 /** Walks the argument list; options may be written "--name value" or "--name=value". */
 class ArgumentReader
