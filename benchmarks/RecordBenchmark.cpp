@@ -5,6 +5,7 @@
 #include "dsp/RecordDeck.h"
 #include "dsp/RecordWear.h"
 #include "dsp/ToneStack.h"
+#include "processor/ParameterIds.h"
 
 #include <cmath>
 #include <ctime>
@@ -35,7 +36,7 @@ RecordDeck runningDeck (float speed)
 /** Low-pass cutoff that keeps moving: a new target every block, 400 Hz … 20 kHz. */
 void sweepLowPass (SorvaneAudioProcessor& processor, int blockIndex)
 {
-    auto* parameter = processor.apvts.getParameter ("lowPass");
+    auto* parameter = processor.apvts.getParameter (ParamId::lowPass);
     const auto position = 0.5f + 0.5f * std::sin (0.05f * static_cast<float> (blockIndex));
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (400.0f * std::pow (50.0f, position)));
 }
@@ -125,12 +126,12 @@ void runOutputStageByDifference (benchmark::State& state, const Settings& settin
 
 static void ToneAndOutput_ByDifference_Steady (benchmark::State& state)
 {
-    runOutputStageByDifference (state, with (allOff, { { "tone", 0.5f } }), [] (SorvaneAudioProcessor&, int) {});
+    runOutputStageByDifference (state, with (allOff, { { ParamId::tone, 0.5f } }), [] (SorvaneAudioProcessor&, int) {});
 }
 
 static void ToneAndOutput_ByDifference_CutoffSweep (benchmark::State& state)
 {
-    runOutputStageByDifference (state, with (allOff, { { "tone", 0.5f } }), sweepLowPass);
+    runOutputStageByDifference (state, with (allOff, { { ParamId::tone, 0.5f } }), sweepLowPass);
 }
 
 //==============================================================================
@@ -138,22 +139,22 @@ static void ToneAndOutput_ByDifference_CutoffSweep (benchmark::State& state)
 
 static void Chain_WearOnly_Full (benchmark::State& state)
 {
-    run (state, with (allOff, { { "wear", 1.0f } }));
+    run (state, with (allOff, { { ParamId::wear, 1.0f } }));
 }
 
 static void Chain_DeckOnly_45 (benchmark::State& state)
 {
-    run (state, with (allOff, { { "ttRpm", 1.0f } }));
+    run (state, with (allOff, { { ParamId::ttRpm, 1.0f } }));
 }
 
 static void Chain_DeckOnly_78 (benchmark::State& state)
 {
-    run (state, with (allOff, { { "ttRpm", 2.0f } }));
+    run (state, with (allOff, { { ParamId::ttRpm, 2.0f } }));
 }
 
 static void Chain_ToneOnly_CutoffSweep (benchmark::State& state)
 {
-    run (state, with (allOff, { { "tone", 0.5f } }), sweepLowPass);
+    run (state, with (allOff, { { ParamId::tone, 0.5f } }), sweepLowPass);
 }
 
 BENCHMARK (Wear_Alone_Full)->Unit (benchmark::kMicrosecond);

@@ -3,6 +3,7 @@
 
 #include "ChainBenchmark.h"
 #include "dsp/VintageReverb.h"
+#include "processor/ParameterIds.h"
 
 using namespace ChainBenchmark;
 
@@ -37,12 +38,12 @@ static void Reverb_PlateAlone (benchmark::State& state)
 
 static void Chain_OnlySpringOn (benchmark::State& state)
 {
-    run (state, with (allOff, { { "verbOn", 1 }, { "verbType", 0 }, { "verbDecay", 0.45f } }));
+    run (state, with (allOff, { { ParamId::verbOn, 1 }, { ParamId::verbType, 0 }, { ParamId::verbDecay, 0.45f } }));
 }
 
 static void Chain_OnlyPlateOn (benchmark::State& state)
 {
-    run (state, with (allOff, { { "verbOn", 1 }, { "verbType", 1 }, { "verbDecay", 0.55f } }));
+    run (state, with (allOff, { { ParamId::verbOn, 1 }, { ParamId::verbType, 1 }, { ParamId::verbDecay, 0.55f } }));
 }
 
 BENCHMARK (Reverb_SpringAlone)->Unit (benchmark::kMicrosecond);

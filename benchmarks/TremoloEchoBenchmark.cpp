@@ -2,6 +2,7 @@
 // block at 48 kHz) and inside processBlock with every other module off.
 
 #include "ChainBenchmark.h"
+#include "processor/ParameterIds.h"
 
 using namespace ChainBenchmark;
 
@@ -62,22 +63,22 @@ static void TapeEcho_AlonePingPong (benchmark::State& state)
 // depth 0.6; echo 320 ms, repeats 0.35, mix 0.35).
 static void Chain_TremoloOnly (benchmark::State& state)
 {
-    run (state, with (allOff, { { "tremOn", 1 } }));
+    run (state, with (allOff, { { ParamId::tremOn, 1 } }));
 }
 
 static void Chain_TremoloHarmonicOnly (benchmark::State& state)
 {
-    run (state, with (allOff, { { "tremOn", 1 }, { "tremHarmonic", 1 } }));
+    run (state, with (allOff, { { ParamId::tremOn, 1 }, { ParamId::tremHarmonic, 1 } }));
 }
 
 static void Chain_EchoClassicOnly (benchmark::State& state)
 {
-    run (state, with (allOff, { { "echoOn", 1 }, { "echoStereo", 0 } }));
+    run (state, with (allOff, { { ParamId::echoOn, 1 }, { ParamId::echoStereo, 0 } }));
 }
 
 static void Chain_EchoPingPongOnly (benchmark::State& state)
 {
-    run (state, with (allOff, { { "echoOn", 1 }, { "echoStereo", 2 } }));
+    run (state, with (allOff, { { ParamId::echoOn, 1 }, { ParamId::echoStereo, 2 } }));
 }
 
 BENCHMARK (Tremolo_Alone)->Unit (benchmark::kMicrosecond);

@@ -4,6 +4,7 @@
 #include "dsp/FrequencyLimits.h"
 #include "editor/PluginEditor.h"
 #include "presets/FactoryPresets.h"
+#include "processor/ParameterIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,11 +54,6 @@ SorvaneAudioProcessor::SorvaneAudioProcessor()
     // The oversampler's latency depends on neither the rate nor the block size, so it is known from
     // the start: a VST3 host asks for it when it activates the plugin, before the first prepare.
     setLatencySamples (static_cast<int> (HalfBandOversampler (1).getLatencyInSamples()));
-
-    for (auto* parameter : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            paramValues.emplace (ranged->getParameterID().toStdString(),
-                                 apvts.getRawParameterValue (ranged->getParameterID()));
 }
 
 SorvaneAudioProcessor::~SorvaneAudioProcessor() = default;
@@ -65,13 +61,6 @@ SorvaneAudioProcessor::~SorvaneAudioProcessor() = default;
 const juce::String SorvaneAudioProcessor::getName() const
 {
     return "Ambrel";
-}
-
-float SorvaneAudioProcessor::param (std::string_view id) const noexcept
-{
-    const auto found = paramValues.find (id);
-    jassert (found != paramValues.end());
-    return found->second->load (std::memory_order_relaxed);
 }
 
 //==============================================================================
@@ -135,11 +124,11 @@ void SorvaneAudioProcessor::jumpRampsToTargets()
         ramp->reset (sampleRate, slowRampSeconds);
 
     setFuzzTargets();
-    volumeRamp.setTargetValue (param ("volume"));
-    toneRamp.setTargetValue (param ("tone"));
-    lowPassRamp.setTargetValue (juce::jmin (maxLowPass, param ("lowPass")));
-    highPassRamp.setTargetValue (param ("highPass"));
-    bypassMixRamp.setTargetValue (toUnit (switchOn ("bypass")));
+    volumeRamp.setTargetValue (values.get<ParamId::volume>());
+    toneRamp.setTargetValue (values.get<ParamId::tone>());
+    lowPassRamp.setTargetValue (juce::jmin (maxLowPass, values.get<ParamId::lowPass>()));
+    highPassRamp.setTargetValue (values.get<ParamId::highPass>());
+    bypassMixRamp.setTargetValue (toUnit (values.isOn<ParamId::bypass>()));
 
     for (auto* ramp : { &fuzzDriveRamp, &fuzzTypeRamp, &fuzzWetRamp, &fuzzToneRamp, &fuzzOctaveRamp, &volumeRamp,
                         &toneRamp, &bypassMixRamp })
@@ -302,11 +291,11 @@ void SorvaneAudioProcessor::writeDryPath (const juce::AudioBuffer<float>& chunk)
 
 void SorvaneAudioProcessor::setFuzzTargets()
 {
-    fuzzDriveRamp.setTargetValue (param ("fuzz"));
-    fuzzTypeRamp.setTargetValue (toUnit (choiceIndex ("fuzzType") == 1));
-    fuzzWetRamp.setTargetValue (switchOn ("fuzzOn") ? param ("fuzzBlend") : 0.0f);
-    fuzzToneRamp.setTargetValue (param ("fuzzTone"));
-    fuzzOctaveRamp.setTargetValue (toUnit (switchOn ("fuzzOctave")));
+    fuzzDriveRamp.setTargetValue (values.get<ParamId::fuzz>());
+    fuzzTypeRamp.setTargetValue (toUnit (values.choice<ParamId::fuzzType>() == 1));
+    fuzzWetRamp.setTargetValue (values.isOn<ParamId::fuzzOn>() ? values.get<ParamId::fuzzBlend>() : 0.0f);
+    fuzzToneRamp.setTargetValue (values.get<ParamId::fuzzTone>());
+    fuzzOctaveRamp.setTargetValue (toUnit (values.isOn<ParamId::fuzzOctave>()));
 }
 
 void SorvaneAudioProcessor::processFuzz (juce::AudioBuffer<float>& chunk)
@@ -335,17 +324,17 @@ void SorvaneAudioProcessor::processFuzz (juce::AudioBuffer<float>& chunk)
 
 void SorvaneAudioProcessor::processToneTilt (juce::AudioBuffer<float>& chunk)
 {
-    toneRamp.setTargetValue (param ("tone"));
+    toneRamp.setTargetValue (values.get<ParamId::tone>());
     toneStack.updateTiltFilters (toneRamp.skip (chunk.getNumSamples()));
     toneStack.process (juce::dsp::AudioBlock<float> (chunk));
 }
 
 void SorvaneAudioProcessor::setOutputTargets()
 {
-    volumeRamp.setTargetValue (param ("volume"));
+    volumeRamp.setTargetValue (values.get<ParamId::volume>());
     bypassMixRamp.setTargetValue (toUnit (! deck.deckRunning && deck.motorLevel <= 0.0f));
-    lowPassRamp.setTargetValue (juce::jmin (maxLowPass, param ("lowPass")));
-    highPassRamp.setTargetValue (param ("highPass"));
+    lowPassRamp.setTargetValue (juce::jmin (maxLowPass, values.get<ParamId::lowPass>()));
+    highPassRamp.setTargetValue (values.get<ParamId::highPass>());
 }
 
 void SorvaneAudioProcessor::processOutputStage (juce::AudioBuffer<float>& chunk)
@@ -434,15 +423,17 @@ void SorvaneAudioProcessor::updateEffectTargets (bool snap)
     const auto secondsPerBeat = 60.0 / hostBpm;
 
     // Tremolo: a synced rate is one cycle per note value and never glides.
-    const bool tremSynced = switchOn ("tremSync");
-    const auto tremBeats = NoteDiv::table()[static_cast<size_t> (NoteDiv::indexFor (param ("tremDiv")))].quarterNotes;
-    const auto rate = tremSynced ? static_cast<float> (1.0 / (tremBeats * secondsPerBeat)) : param ("tremRate");
+    const bool tremSynced = values.isOn<ParamId::tremSync>();
+    const auto tremBeats =
+        NoteDiv::table()[static_cast<size_t> (NoteDiv::indexFor (values.get<ParamId::tremDiv>()))].quarterNotes;
+    const auto rate =
+        tremSynced ? static_cast<float> (1.0 / (tremBeats * secondsPerBeat)) : values.get<ParamId::tremRate>();
     setRamp (tremolo.rate, rate, snap || tremSynced);
-    setRamp (tremolo.depth, param ("tremDepth"), snap);
-    setRamp (tremolo.shape, toUnit (choiceIndex ("tremShape") == 1), snap);
-    setRamp (tremolo.on, toUnit (switchOn ("tremOn")), snap);
-    setRamp (tremolo.stereo, param ("tremStereo"), snap);
-    setRamp (tremolo.harmonic, toUnit (switchOn ("tremHarmonic")), snap);
+    setRamp (tremolo.depth, values.get<ParamId::tremDepth>(), snap);
+    setRamp (tremolo.shape, toUnit (values.choice<ParamId::tremShape>() == 1), snap);
+    setRamp (tremolo.on, toUnit (values.isOn<ParamId::tremOn>()), snap);
+    setRamp (tremolo.stereo, values.get<ParamId::tremStereo>(), snap);
+    setRamp (tremolo.harmonic, toUnit (values.isOn<ParamId::tremHarmonic>()), snap);
 
     // Lock the tremolo to the host's beat grid, shifted back by our latency so that the audible
     // pulse lands on the beat.
@@ -456,9 +447,10 @@ void SorvaneAudioProcessor::updateEffectTargets (bool snap)
 
     // Tape echo.
     const auto echoRate = static_cast<double> (echo.getSampleRate());
-    const auto echoBeats = NoteDiv::table()[static_cast<size_t> (NoteDiv::indexFor (param ("echoDiv")))].quarterNotes;
-    const auto timeMs =
-        switchOn ("echoSync") ? secondsPerBeat * echoBeats * 1000.0 : static_cast<double> (param ("echoTime"));
+    const auto echoBeats =
+        NoteDiv::table()[static_cast<size_t> (NoteDiv::indexFor (values.get<ParamId::echoDiv>()))].quarterNotes;
+    const auto timeMs = values.isOn<ParamId::echoSync>() ? secondsPerBeat * echoBeats * 1000.0
+                                                         : static_cast<double> (values.get<ParamId::echoTime>());
     const auto delaySamples = timeMs * 0.001 * echoRate;
     echo.delayTarget = delaySamples < 1.0
                            ? 1.0f
@@ -466,29 +458,29 @@ void SorvaneAudioProcessor::updateEffectTargets (bool snap)
     if (snap || echo.currentDelay <= 0.0f)
         echo.currentDelay = echo.delayTarget;
 
-    setRamp (echo.feedback, TapeEcho::feedbackForRepeats (param ("echoRepeats")), snap);
-    setRamp (echo.mix, param ("echoMix"), snap);
-    setRamp (echo.on, toUnit (switchOn ("echoOn")), snap);
-    setRamp (echo.hold, toUnit (switchOn ("echoHold")), snap);
+    setRamp (echo.feedback, TapeEcho::feedbackForRepeats (values.get<ParamId::echoRepeats>()), snap);
+    setRamp (echo.mix, values.get<ParamId::echoMix>(), snap);
+    setRamp (echo.on, toUnit (values.isOn<ParamId::echoOn>()), snap);
+    setRamp (echo.hold, toUnit (values.isOn<ParamId::echoHold>()), snap);
 
-    const auto mode = static_cast<TapeEcho::StereoMode> (choiceIndex ("echoStereo"));
+    const auto mode = static_cast<TapeEcho::StereoMode> (values.choice<ParamId::echoStereo>());
     const auto offsets = TapeEcho::headOffsets (mode, echo.getSampleRate());
     setRamp (echo.offsetLeft, offsets.left, snap);
     setRamp (echo.offsetRight, offsets.right, snap);
     setRamp (echo.pingPong, toUnit (mode == TapeEcho::StereoMode::pingPong), snap);
 
     // Reverb and wear.
-    setRamp (reverb.decay, param ("verbDecay"), snap);
-    setRamp (reverb.mix, param ("verbMix"), snap);
-    setRamp (reverb.on, toUnit (switchOn ("verbOn")), snap);
-    setRamp (reverb.plateMix, toUnit (choiceIndex ("verbType") == 1), snap);
-    setRamp (reverb.tone, param ("verbTone"), snap);
-    setRamp (reverb.preDelay, toUnit (switchOn ("verbPreDelay")), snap);
-    setRamp (recordWear.wear, param ("wear"), snap);
+    setRamp (reverb.decay, values.get<ParamId::verbDecay>(), snap);
+    setRamp (reverb.mix, values.get<ParamId::verbMix>(), snap);
+    setRamp (reverb.on, toUnit (values.isOn<ParamId::verbOn>()), snap);
+    setRamp (reverb.plateMix, toUnit (values.choice<ParamId::verbType>() == 1), snap);
+    setRamp (reverb.tone, values.get<ParamId::verbTone>(), snap);
+    setRamp (reverb.preDelay, toUnit (values.isOn<ParamId::verbPreDelay>()), snap);
+    setRamp (recordWear.wear, values.get<ParamId::wear>(), snap);
 
     // Deck: the bypass switch is the start/stop key.
-    deck.deckRunning = ! switchOn ("bypass");
-    deck.speedTarget = DeckModel::targetSpeed (choiceIndex ("ttRpm"), param ("ttPitch"));
+    deck.deckRunning = ! values.isOn<ParamId::bypass>();
+    deck.speedTarget = DeckModel::targetSpeed (values.choice<ParamId::ttRpm>(), values.get<ParamId::ttPitch>());
     if (snap)
         deck.snapToTargets();
 }

@@ -8,15 +8,11 @@
 #include "dsp/Tremolo.h"
 #include "dsp/VintageReverb.h"
 #include "presets/PresetManager.h"
+#include "processor/ParameterValues.h"
 #include "processor/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
-
-#include <atomic>
-#include <map>
-#include <string>
-#include <string_view>
 
 /** The audio processor: the parameter tree, the preset manager and the effect chain
     fuzz → tremolo → tape echo → reverb → record wear → record deck → tone tilt → filters → volume,
@@ -86,11 +82,6 @@ private:
     using LinearRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
     using MultiplicativeRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
 
-    /** Plain value of a parameter, read lock- and allocation-free. */
-    float param (std::string_view id) const noexcept;
-    bool switchOn (std::string_view id) const noexcept { return param (id) > 0.5f; }
-    int choiceIndex (std::string_view id) const noexcept { return static_cast<int> (param (id)); }
-
     void buildOversampler (int numChannels, int maximumBlockSize);
     void setFuzzTargets();
     void setOutputTargets();
@@ -112,7 +103,7 @@ private:
     void processToneTilt (juce::AudioBuffer<float>& chunk);
     void processOutputStage (juce::AudioBuffer<float>& chunk);
 
-    std::map<std::string, std::atomic<float>*, std::less<>> paramValues;
+    ParameterValues values { apvts };
 
     FuzzEngine fuzzEngine;
     juce::Random fuzzNoise;

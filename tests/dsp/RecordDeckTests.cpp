@@ -1,4 +1,5 @@
 #include "dsp/RecordDeck.h"
+#include "processor/ParameterIds.h"
 #include "support/ProcessorHarness.h"
 #include "support/SignalTools.h"
 
@@ -31,7 +32,7 @@ void render (RecordDeck& deck, juce::AudioBuffer<float>& buffer, int start = 0, 
 /** Every module before the deck off, so the deck and the output stage hear the input. */
 void quietChain (ProcessorHarness& h)
 {
-    for (const auto* id : { "fuzzOn", "tremOn", "echoOn", "verbOn", "wear" })
+    for (const auto* id : { ParamId::fuzzOn, ParamId::tremOn, ParamId::echoOn, ParamId::verbOn, ParamId::wear })
         h.setParam (id, 0.0f);
     h.prepare();
 }
@@ -84,8 +85,8 @@ TEST (RecordDeck, RecordSpeedAndPitchShiftA440Tone)
         ProcessorHarness h;
         quietChain (h);
         // Set after the prepare, so the speed glides and the shifter fades in as on a live change.
-        h.setParam ("ttRpm", static_cast<float> (rpm));
-        h.setParam ("ttPitch", pitch);
+        h.setParam (ParamId::ttRpm, static_cast<float> (rpm));
+        h.setParam (ParamId::ttPitch, pitch);
         const auto output = h.render (sine (440.0, rate, 48000));
         // Each head jumps back a whole window, so the tone lands on the nearest line of a comb
         // around 440 Hz × speed (lines 2 × head-jump rate apart): within 1 %.

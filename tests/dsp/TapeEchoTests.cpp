@@ -1,4 +1,5 @@
 #include "dsp/TapeEcho.h"
+#include "processor/ParameterIds.h"
 #include "support/ProcessorHarness.h"
 #include "support/SignalTools.h"
 
@@ -387,9 +388,9 @@ TEST (TapeEcho, SyncedToTheHostTempoTheRepeatFollowsTheNoteValue)
 {
     ProcessorHarness h (rate48k, 512);
     const std::pair<const char*, float> settings[] = {
-        { "fuzzOn", 0.0f },      { "verbOn", 0.0f },   { "wear", 0.0f },
-        { "echoOn", 1.0f },      { "echoSync", 1.0f }, { "echoDiv", 7.0f }, // "1/8D": 375 ms at 120 bpm
-        { "echoRepeats", 0.0f }, { "echoMix", 1.0f },
+        { ParamId::fuzzOn, 0.0f },      { ParamId::verbOn, 0.0f },  { ParamId::wear, 0.0f }, { ParamId::echoOn, 1.0f },
+        { ParamId::echoSync, 1.0f },    { ParamId::echoDiv, 7.0f }, // "1/8D": 375 ms at 120 bpm
+        { ParamId::echoRepeats, 0.0f }, { ParamId::echoMix, 1.0f },
     };
     for (const auto& [id, value] : settings)
         h.setParam (id, value);

@@ -1,4 +1,5 @@
 #include "dsp/Tremolo.h"
+#include "processor/ParameterIds.h"
 #include "support/ProcessorHarness.h"
 #include "support/SignalTools.h"
 
@@ -294,8 +295,9 @@ TEST (Tremolo, SyncedToAPlayingHostTheTroughLandsOnTheBeatGridAfterTheLatency)
 {
     ProcessorHarness h (rate48k, 512);
     const std::pair<const char*, float> settings[] = {
-        { "fuzzOn", 0.0f },    { "verbOn", 0.0f },   { "wear", 0.0f },    { "tremOn", 1.0f },
-        { "tremDepth", 1.0f }, { "tremSync", 1.0f }, { "tremDiv", 8.0f }, // "1/4": one cycle per beat
+        { ParamId::fuzzOn, 0.0f },  { ParamId::verbOn, 0.0f },    { ParamId::wear, 0.0f },
+        { ParamId::tremOn, 1.0f },  { ParamId::tremDepth, 1.0f }, { ParamId::tremSync, 1.0f },
+        { ParamId::tremDiv, 8.0f }, // "1/4": one cycle per beat
     };
     for (const auto& [id, value] : settings)
         h.setParam (id, value);

@@ -1,5 +1,6 @@
 #include "support/ProcessorHarness.h"
 
+#include "processor/ParameterIds.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -38,7 +39,7 @@ TEST (EffectTargets, TremoloRates)
     runFrame (h);
     EXPECT_FLOAT_EQ (h.processor.getTremolo().rate.getTargetValue(), 4.5f);
 
-    h.setParam ("tremSync", 1.0f); // "1/8" at 120 bpm: one cycle per eighth note
+    h.setParam (ParamId::tremSync, 1.0f); // "1/8" at 120 bpm: one cycle per eighth note
     runFrame (h);
     EXPECT_FLOAT_EQ (h.processor.getTremolo().rate.getCurrentValue(), 4.0f);
     EXPECT_FALSE (h.processor.getTremolo().rate.isSmoothing()); // synced rates never glide
@@ -49,13 +50,13 @@ TEST (EffectTargets, TremoloRates)
     for (const auto& [bpm, note, expected] : synced)
     {
         h.playHead.bpm = bpm;
-        h.setParam ("tremDiv", static_cast<float> (note));
+        h.setParam (ParamId::tremDiv, static_cast<float> (note));
         runFrame (h);
         EXPECT_NEAR (h.processor.getTremolo().rate.getCurrentValue(), expected, expected * 1e-5f);
     }
 
-    h.setParam ("tremSync", 0.0f);
-    h.setParam ("tremRate", 8.0f);
+    h.setParam (ParamId::tremSync, 0.0f);
+    h.setParam (ParamId::tremRate, 8.0f);
     runFrame (h);
     EXPECT_FLOAT_EQ (h.processor.getTremolo().rate.getTargetValue(), 8.0f);
     EXPECT_TRUE (h.processor.getTremolo().rate.isSmoothing()); // a free rate glides
@@ -65,18 +66,18 @@ TEST (EffectTargets, EchoDelayTimes)
 {
     {
         ProcessorHarness h (48000.0);
-        h.setParam ("echoSync", 1.0f); // "1/8D" at 120 bpm = 375 ms
+        h.setParam (ParamId::echoSync, 1.0f); // "1/8D" at 120 bpm = 375 ms
         runFrame (h);
         EXPECT_FLOAT_EQ (h.processor.getEcho().delayTarget, 0.375f * 48000.0f);
 
         h.playHead.bpm = 20.0; // "1/1" at 20 bpm asks for 12 s
-        h.setParam ("echoDiv", 12.0f);
+        h.setParam (ParamId::echoDiv, 12.0f);
         runFrame (h);
         EXPECT_FLOAT_EQ (h.processor.getEcho().delayTarget, 2.5f * 48000.0f);
     }
     {
         ProcessorHarness h (44100.0);
-        h.setParam ("echoTime", 40.0f);
+        h.setParam (ParamId::echoTime, 40.0f);
         runFrame (h);
         EXPECT_FLOAT_EQ (h.processor.getEcho().delayTarget, 1764.0f);
     }
@@ -92,7 +93,7 @@ TEST (EffectTargets, EchoStereoModes)
     };
     for (const auto& [mode, left, right, pingPong] : modes)
     {
-        h.setParam ("echoStereo", static_cast<float> (mode));
+        h.setParam (ParamId::echoStereo, static_cast<float> (mode));
         runFrame (h);
         const auto& echo = h.processor.getEcho();
         EXPECT_NEAR (echo.offsetLeft.getTargetValue(), left, 1e-3f);
@@ -104,8 +105,8 @@ TEST (EffectTargets, EchoStereoModes)
 TEST (EffectTargets, TremoloPhaseLocksToTheBeatGrid)
 {
     ProcessorHarness h (48000.0);
-    h.setParam ("tremSync", 1.0f);
-    h.setParam ("tremDiv", 8.0f); // "1/4"
+    h.setParam (ParamId::tremSync, 1.0f);
+    h.setParam (ParamId::tremDiv, 8.0f); // "1/4"
     h.playHead.playing = true;
 
     h.processor.setLatencySamples (0);
@@ -141,8 +142,8 @@ TEST (EffectTargets, DeckSpeedTargets)
     ProcessorHarness h;
     for (const auto& [rpm, pitch, expected] : cases)
     {
-        h.setParam ("ttRpm", static_cast<float> (rpm));
-        h.setParam ("ttPitch", pitch);
+        h.setParam (ParamId::ttRpm, static_cast<float> (rpm));
+        h.setParam (ParamId::ttPitch, pitch);
         runFrame (h);
         EXPECT_NEAR (h.processor.getDeck().speedTarget, expected, 1e-5f) << rpm << " " << pitch;
     }
@@ -151,8 +152,8 @@ TEST (EffectTargets, DeckSpeedTargets)
 TEST (EffectTargets, SnapSetsDeckStateAtOnce)
 {
     ProcessorHarness h;
-    h.setParam ("ttRpm", 1.0f);
-    h.setParam ("bypass", 1.0f);
+    h.setParam (ParamId::ttRpm, 1.0f);
+    h.setParam (ParamId::bypass, 1.0f);
     h.prepare();
     const auto& deck = h.processor.getDeck();
     EXPECT_FLOAT_EQ (deck.speed, 1.35f);
@@ -162,8 +163,8 @@ TEST (EffectTargets, SnapSetsDeckStateAtOnce)
     EXPECT_DOUBLE_EQ (deck.lag, 0.0);
     EXPECT_FLOAT_EQ (deck.catchUp, 0.0f);
 
-    h.setParam ("ttRpm", 0.0f);
-    h.setParam ("bypass", 0.0f);
+    h.setParam (ParamId::ttRpm, 0.0f);
+    h.setParam (ParamId::bypass, 0.0f);
     h.prepare();
     EXPECT_FLOAT_EQ (deck.speed, 1.0f);
     EXPECT_FLOAT_EQ (deck.shiftMix, 0.0f);
@@ -174,13 +175,13 @@ TEST (EffectTargets, SwitchesBecomeRampTargets)
 {
     ProcessorHarness h;
     runFrame (h); // the first block after a prepare snaps
-    h.setParam ("tremOn", 1.0f);
-    h.setParam ("tremShape", 1.0f);
-    h.setParam ("echoRepeats", 0.5f);
-    h.setParam ("echoHold", 1.0f);
-    h.setParam ("verbType", 1.0f);
-    h.setParam ("verbPreDelay", 1.0f);
-    h.setParam ("wear", 0.7f);
+    h.setParam (ParamId::tremOn, 1.0f);
+    h.setParam (ParamId::tremShape, 1.0f);
+    h.setParam (ParamId::echoRepeats, 0.5f);
+    h.setParam (ParamId::echoHold, 1.0f);
+    h.setParam (ParamId::verbType, 1.0f);
+    h.setParam (ParamId::verbPreDelay, 1.0f);
+    h.setParam (ParamId::wear, 0.7f);
     runFrame (h);
 
     EXPECT_FLOAT_EQ (h.processor.getTremolo().on.getTargetValue(), 1.0f);
