@@ -23,13 +23,12 @@ double threadSeconds()
     return static_cast<double> (now.tv_sec) + 1.0e-9 * static_cast<double> (now.tv_nsec);
 }
 
-/** A deck running at `speed`, as the processor's snapped target update leaves it. */
-RecordDeck runningDeck (float speed)
+/** A deck running at the speed of an `rpm` choice, as the processor's snapped target update leaves it. */
+RecordDeck runningDeck (int rpm)
 {
     RecordDeck deck;
     deck.prepare (sampleRate);
-    deck.speedTarget = speed;
-    deck.snapToTargets();
+    deck.setControls ({ true, rpm, 0.0f }, true);
     return deck;
 }
 
@@ -49,19 +48,19 @@ static void Wear_Alone_Full (benchmark::State& state)
 {
     RecordWear wear;
     wear.prepare (sampleRate);
-    wear.wear.setCurrentAndTargetValue (1.0f);
+    wear.setControls ({ 1.0f }, true);
     runEngine (state, [&wear] (juce::AudioBuffer<float>& buffer) { wear.process (buffer); });
 }
 
 static void Deck_Alone_45 (benchmark::State& state)
 {
-    auto deck = runningDeck (1.35f);
+    auto deck = runningDeck (1);
     runEngine (state, [&deck] (juce::AudioBuffer<float>& buffer) { deck.process (buffer); });
 }
 
 static void Deck_Alone_78 (benchmark::State& state)
 {
-    auto deck = runningDeck (2.34f);
+    auto deck = runningDeck (2);
     runEngine (state, [&deck] (juce::AudioBuffer<float>& buffer) { deck.process (buffer); });
 }
 

@@ -16,11 +16,7 @@ void runReverb (benchmark::State& state, float plateMix, float decay)
 {
     VintageReverb reverb;
     reverb.prepare (sampleRate);
-    const std::pair<VintageReverb::Ramp*, float> targets[] = { { &reverb.decay, decay }, { &reverb.mix, 0.22f },
-                                                               { &reverb.on, 1.0f },     { &reverb.plateMix, plateMix },
-                                                               { &reverb.tone, 0.5f },   { &reverb.preDelay, 0.0f } };
-    for (const auto& [ramp, value] : targets)
-        ramp->setCurrentAndTargetValue (value);
+    reverb.setControls ({ decay, 0.22f, true, plateMix > 0.0f, 0.5f, false }, true);
 
     runEngine (state, [&reverb] (juce::AudioBuffer<float>& buffer) { reverb.process (buffer); });
 }

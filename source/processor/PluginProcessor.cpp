@@ -1,7 +1,7 @@
 #include "processor/PluginProcessor.h"
 
-#include "dsp/DeckModel.h"
 #include "dsp/FrequencyLimits.h"
+#include "dsp/RampTarget.h"
 #include "editor/PluginEditor.h"
 #include "presets/FactoryPresets.h"
 #include "processor/ParameterIds.h"
@@ -24,19 +24,6 @@ constexpr double minimumValidBpm = 1.0;
 constexpr double lowestBpm = 20.0;
 constexpr double highestBpm = 400.0;
 
-template <typename Ramp>
-void setRamp (Ramp& ramp, float value, bool snap) noexcept
-{
-    if (snap)
-        ramp.setCurrentAndTargetValue (value);
-    else
-        ramp.setTargetValue (value);
-}
-
-float toUnit (bool on) noexcept
-{
-    return on ? 1.0f : 0.0f;
-}
 } // namespace
 
 //==============================================================================
@@ -128,7 +115,7 @@ void SorvaneAudioProcessor::jumpRampsToTargets()
     toneRamp.setTargetValue (values.get<ParamId::tone>());
     lowPassRamp.setTargetValue (juce::jmin (maxLowPass, values.get<ParamId::lowPass>()));
     highPassRamp.setTargetValue (values.get<ParamId::highPass>());
-    bypassMixRamp.setTargetValue (toUnit (values.isOn<ParamId::bypass>()));
+    bypassMixRamp.setTargetValue (RampTarget::of (values.isOn<ParamId::bypass>()));
 
     for (auto* ramp : { &fuzzDriveRamp, &fuzzTypeRamp, &fuzzWetRamp, &fuzzToneRamp, &fuzzOctaveRamp, &volumeRamp,
                         &toneRamp, &bypassMixRamp })
@@ -190,7 +177,7 @@ void SorvaneAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce:
 
     // Coming back from a rested bypass, the chain starts as it does after a prepare: it was cleared
     // when it came to rest, so nothing from before the bypass plays on.
-    hostBypassRamp.setTargetValue (toUnit (hostBypassed));
+    hostBypassRamp.setTargetValue (RampTarget::of (hostBypassed));
     if (chainResting && ! hostBypassed)
     {
         chainResting = false;
@@ -292,10 +279,10 @@ void SorvaneAudioProcessor::writeDryPath (const juce::AudioBuffer<float>& chunk)
 void SorvaneAudioProcessor::setFuzzTargets()
 {
     fuzzDriveRamp.setTargetValue (values.get<ParamId::fuzz>());
-    fuzzTypeRamp.setTargetValue (toUnit (values.choice<ParamId::fuzzType>() == 1));
+    fuzzTypeRamp.setTargetValue (RampTarget::of (values.choice<ParamId::fuzzType>() == 1));
     fuzzWetRamp.setTargetValue (values.isOn<ParamId::fuzzOn>() ? values.get<ParamId::fuzzBlend>() : 0.0f);
     fuzzToneRamp.setTargetValue (values.get<ParamId::fuzzTone>());
-    fuzzOctaveRamp.setTargetValue (toUnit (values.isOn<ParamId::fuzzOctave>()));
+    fuzzOctaveRamp.setTargetValue (RampTarget::of (values.isOn<ParamId::fuzzOctave>()));
 }
 
 void SorvaneAudioProcessor::processFuzz (juce::AudioBuffer<float>& chunk)
@@ -332,7 +319,7 @@ void SorvaneAudioProcessor::processToneTilt (juce::AudioBuffer<float>& chunk)
 void SorvaneAudioProcessor::setOutputTargets()
 {
     volumeRamp.setTargetValue (values.get<ParamId::volume>());
-    bypassMixRamp.setTargetValue (toUnit (! deck.deckRunning && deck.motorLevel <= 0.0f));
+    bypassMixRamp.setTargetValue (RampTarget::of (deck.isStopped()));
     lowPassRamp.setTargetValue (juce::jmin (maxLowPass, values.get<ParamId::lowPass>()));
     highPassRamp.setTargetValue (values.get<ParamId::highPass>());
 }
@@ -422,67 +409,54 @@ void SorvaneAudioProcessor::updateEffectTargets (bool snap)
 {
     const auto secondsPerBeat = 60.0 / hostBpm;
 
-    // Tremolo: a synced rate is one cycle per note value and never glides.
-    const bool tremSynced = values.isOn<ParamId::tremSync>();
+    // Tremolo: a synced rate is one cycle per note value, locked to the host's beat grid while the
+    // host plays, shifted back by our latency so that the audible pulse lands on the beat.
     const auto tremBeats =
         NoteDiv::table()[static_cast<size_t> (NoteDiv::indexFor (values.get<ParamId::tremDiv>()))].quarterNotes;
-    const auto rate =
-        tremSynced ? static_cast<float> (1.0 / (tremBeats * secondsPerBeat)) : values.get<ParamId::tremRate>();
-    setRamp (tremolo.rate, rate, snap || tremSynced);
-    setRamp (tremolo.depth, values.get<ParamId::tremDepth>(), snap);
-    setRamp (tremolo.shape, toUnit (values.choice<ParamId::tremShape>() == 1), snap);
-    setRamp (tremolo.on, toUnit (values.isOn<ParamId::tremOn>()), snap);
-    setRamp (tremolo.stereo, values.get<ParamId::tremStereo>(), snap);
-    setRamp (tremolo.harmonic, toUnit (values.isOn<ParamId::tremHarmonic>()), snap);
-
-    // Lock the tremolo to the host's beat grid, shifted back by our latency so that the audible
-    // pulse lands on the beat.
-    if (tremSynced && hostPlaying && hostHasPpq)
+    Tremolo::Controls tremoloControls;
+    tremoloControls.synced = values.isOn<ParamId::tremSync>();
+    tremoloControls.rate = tremoloControls.synced ? static_cast<float> (1.0 / (tremBeats * secondsPerBeat))
+                                                  : values.get<ParamId::tremRate>();
+    tremoloControls.depth = values.get<ParamId::tremDepth>();
+    tremoloControls.shape = RampTarget::of (values.choice<ParamId::tremShape>() == 1);
+    tremoloControls.on = values.isOn<ParamId::tremOn>();
+    tremoloControls.stereo = values.get<ParamId::tremStereo>();
+    tremoloControls.harmonic = RampTarget::of (values.isOn<ParamId::tremHarmonic>());
+    if (tremoloControls.synced && hostPlaying && hostHasPpq)
     {
         const auto latencyBeats = getLatencySamples() / sampleRate / secondsPerBeat;
         const auto x = (hostPpq - latencyBeats) / tremBeats;
-        const auto phase = static_cast<float> (x - std::floor (x));
-        tremolo.phase = phase < 1.0f ? phase : 0.0f;
+        tremoloControls.beatPhase = static_cast<float> (x - std::floor (x));
     }
+    tremolo.setControls (tremoloControls, snap);
 
     // Tape echo.
-    const auto echoRate = static_cast<double> (echo.getSampleRate());
     const auto echoBeats =
         NoteDiv::table()[static_cast<size_t> (NoteDiv::indexFor (values.get<ParamId::echoDiv>()))].quarterNotes;
-    const auto timeMs = values.isOn<ParamId::echoSync>() ? secondsPerBeat * echoBeats * 1000.0
-                                                         : static_cast<double> (values.get<ParamId::echoTime>());
-    const auto delaySamples = timeMs * 0.001 * echoRate;
-    echo.delayTarget = delaySamples < 1.0
-                           ? 1.0f
-                           : static_cast<float> (juce::jmin (delaySamples, TapeEcho::longestDelaySeconds * echoRate));
-    if (snap || echo.currentDelay <= 0.0f)
-        echo.currentDelay = echo.delayTarget;
-
-    setRamp (echo.feedback, TapeEcho::feedbackForRepeats (values.get<ParamId::echoRepeats>()), snap);
-    setRamp (echo.mix, values.get<ParamId::echoMix>(), snap);
-    setRamp (echo.on, toUnit (values.isOn<ParamId::echoOn>()), snap);
-    setRamp (echo.hold, toUnit (values.isOn<ParamId::echoHold>()), snap);
-
-    const auto mode = static_cast<TapeEcho::StereoMode> (values.choice<ParamId::echoStereo>());
-    const auto offsets = TapeEcho::headOffsets (mode, echo.getSampleRate());
-    setRamp (echo.offsetLeft, offsets.left, snap);
-    setRamp (echo.offsetRight, offsets.right, snap);
-    setRamp (echo.pingPong, toUnit (mode == TapeEcho::StereoMode::pingPong), snap);
+    TapeEcho::Controls echoControls;
+    echoControls.timeMs = values.isOn<ParamId::echoSync>() ? secondsPerBeat * echoBeats * 1000.0
+                                                           : static_cast<double> (values.get<ParamId::echoTime>());
+    echoControls.repeats = values.get<ParamId::echoRepeats>();
+    echoControls.mix = values.get<ParamId::echoMix>();
+    echoControls.on = values.isOn<ParamId::echoOn>();
+    echoControls.hold = values.isOn<ParamId::echoHold>();
+    echoControls.stereo = static_cast<TapeEcho::StereoMode> (values.choice<ParamId::echoStereo>());
+    echo.setControls (echoControls, snap);
 
     // Reverb and wear.
-    setRamp (reverb.decay, values.get<ParamId::verbDecay>(), snap);
-    setRamp (reverb.mix, values.get<ParamId::verbMix>(), snap);
-    setRamp (reverb.on, toUnit (values.isOn<ParamId::verbOn>()), snap);
-    setRamp (reverb.plateMix, toUnit (values.choice<ParamId::verbType>() == 1), snap);
-    setRamp (reverb.tone, values.get<ParamId::verbTone>(), snap);
-    setRamp (reverb.preDelay, toUnit (values.isOn<ParamId::verbPreDelay>()), snap);
-    setRamp (recordWear.wear, values.get<ParamId::wear>(), snap);
+    VintageReverb::Controls reverbControls;
+    reverbControls.decay = values.get<ParamId::verbDecay>();
+    reverbControls.mix = values.get<ParamId::verbMix>();
+    reverbControls.on = values.isOn<ParamId::verbOn>();
+    reverbControls.plate = values.choice<ParamId::verbType>() == 1;
+    reverbControls.tone = values.get<ParamId::verbTone>();
+    reverbControls.preDelay = values.isOn<ParamId::verbPreDelay>();
+    reverb.setControls (reverbControls, snap);
+    recordWear.setControls ({ values.get<ParamId::wear>() }, snap);
 
     // Deck: the bypass switch is the start/stop key.
-    deck.deckRunning = ! values.isOn<ParamId::bypass>();
-    deck.speedTarget = DeckModel::targetSpeed (values.choice<ParamId::ttRpm>(), values.get<ParamId::ttPitch>());
-    if (snap)
-        deck.snapToTargets();
+    deck.setControls (
+        { ! values.isOn<ParamId::bypass>(), values.choice<ParamId::ttRpm>(), values.get<ParamId::ttPitch>() }, snap);
 }
 
 //==============================================================================

@@ -105,7 +105,7 @@ TEST (Processor, ZeroSampleBlockRunsTheFrameOnly)
     juce::AudioBuffer<float> empty (2, 0);
     h.setParam (ParamId::echoTime, 500.0f);
     h.processBlock (empty);
-    EXPECT_FLOAT_EQ (h.processor.getEcho().delayTarget, 0.5f * 48000.0f);
+    EXPECT_FLOAT_EQ (h.processor.getEcho().getDelayTarget(), 0.5f * 48000.0f);
 }
 
 TEST (Processor, AfterPrepareWithBypassOnTheFirstBlockIsFullyDry)
@@ -113,8 +113,8 @@ TEST (Processor, AfterPrepareWithBypassOnTheFirstBlockIsFullyDry)
     ProcessorHarness h (48000.0, 512);
     h.setParam (ParamId::bypass, 1.0f);
     h.prepare();
-    EXPECT_FLOAT_EQ (h.processor.getDeck().motorLevel, 0.0f);
-    EXPECT_FALSE (h.processor.getDeck().deckRunning);
+    EXPECT_FLOAT_EQ (h.processor.getDeck().getMotorLevel(), 0.0f);
+    EXPECT_FALSE (h.processor.getDeck().isRunning());
 
     const auto latency = h.processor.getLatencySamples();
     auto input = sine (1000.0, 48000.0, 512);
@@ -227,11 +227,11 @@ TEST (Processor, ResetSilencesEveryTailAndKeepsTheSettings)
         values.push_back (parameter->getValue());
     const auto presetName = h.processor.presetManager.displayName();
     const auto modified = h.processor.presetManager.isModified();
-    const auto tremoloPhase = h.processor.getTremolo().phase;
+    const auto tremoloPhase = h.processor.getTremolo().getPhase();
 
     h.processor.reset();
 
-    EXPECT_EQ (h.processor.getTremolo().phase, tremoloPhase) << "the tempo lock stays";
+    EXPECT_EQ (h.processor.getTremolo().getPhase(), tremoloPhase) << "the tempo lock stays";
     EXPECT_EQ (h.processor.getHostBpm(), 97.0);
     EXPECT_EQ (h.processor.presetManager.displayName(), presetName);
     EXPECT_EQ (h.processor.presetManager.isModified(), modified);
@@ -252,13 +252,14 @@ TEST (Processor, ResetLeavesTheDeckRunningOrStoppedAtRest)
         h.render (noise (4800));
         h.setParam (ParamId::bypass, stopped ? 1.0f : 0.0f);
         h.render (noise (12000)); // a brake is under way when the deck was stopped
-        ASSERT_EQ (h.processor.getDeck().motorLevel > 0.0f && h.processor.getDeck().motorLevel < 1.0f, stopped);
+        ASSERT_EQ (h.processor.getDeck().getMotorLevel() > 0.0f && h.processor.getDeck().getMotorLevel() < 1.0f,
+                   stopped);
 
         h.processor.reset();
         h.renderSilence (h.blockSize);
 
-        EXPECT_EQ (h.processor.getDeck().deckRunning, ! stopped);
-        EXPECT_EQ (h.processor.getDeck().motorLevel, stopped ? 0.0f : 1.0f);
-        EXPECT_EQ (h.processor.getDeck().lag, 0.0);
+        EXPECT_EQ (h.processor.getDeck().isRunning(), ! stopped);
+        EXPECT_EQ (h.processor.getDeck().getMotorLevel(), stopped ? 0.0f : 1.0f);
+        EXPECT_EQ (h.processor.getDeck().getLag(), 0.0);
     }
 }
