@@ -68,12 +68,11 @@ static void ToneTilt_Alone (benchmark::State& state)
 {
     ToneStack tone;
     tone.prepare (sampleRate, blockSize, 2);
-    tone.updateTiltFilters (0.5f);
-    runEngine (state,
-               [&tone] (juce::AudioBuffer<float>& buffer) { tone.process (juce::dsp::AudioBlock<float> (buffer)); });
+    tone.setControls ({ 0.5f }, true);
+    runEngine (state, [&tone] (juce::AudioBuffer<float>& buffer) { tone.process (buffer); });
 }
 
-/** The tone tilt and the output stage live in the processor, so they are timed as the difference
+/** The tone tilt and the output stage are timed in place, with their parameter reads, as the difference
     between processBlock with every module off and the oversampler's up- and downsampling alone,
     fed the same blocks in alternation. The difference also holds the frame around them (dry path,
     parameter reads, idle engines), so it is an upper bound on their cost. */

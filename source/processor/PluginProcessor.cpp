@@ -1,6 +1,5 @@
 #include "processor/PluginProcessor.h"
 
-#include "dsp/FrequencyLimits.h"
 #include "dsp/RampTarget.h"
 #include "editor/PluginEditor.h"
 #include "presets/FactoryPresets.h"
@@ -15,9 +14,8 @@ constexpr int maxProcessedChannels = 2;
 constexpr double tailSeconds = 8.0;
 
 // Ramp lengths of the processor's own controls.
-constexpr double fastRampSeconds = 0.02; // drive, volume, tone tilt
-constexpr double slowRampSeconds = 0.03; // switches, cutoffs, bypass crossfade
-constexpr double hostBypassFadeSeconds = 0.02;
+constexpr double fastRampSeconds = 0.02; // drive
+constexpr double slowRampSeconds = 0.03; // switches
 
 // Host tempo rules: ignore nonsense, clamp the rest.
 constexpr double minimumValidBpm = 1.0;
@@ -78,17 +76,7 @@ void SorvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumBloc
         line.assign (static_cast<size_t> (dryDelayLength), 0.0f);
     dryDelayWrite = 0;
 
-    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (preparedBlockSize),
-                                        static_cast<juce::uint32> (channels) };
-    lowPassFilter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    highPassFilter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    lowPassFilter.prepare (spec);
-    highPassFilter.prepare (spec);
-
-    maxLowPass = static_cast<float> (FrequencyLimits::highestCorner (sampleRate));
-
-    // The host's bypass stays as the host last left it.
-    hostBypassRamp.reset (sampleRate, hostBypassFadeSeconds);
+    outputStage.prepare (sampleRate, preparedBlockSize, channels);
     jumpRampsToTargets();
 
     updateEffectTargets (true);
@@ -103,25 +91,17 @@ void SorvaneAudioProcessor::buildOversampler (int numChannels, int maximumBlockS
 
 void SorvaneAudioProcessor::jumpRampsToTargets()
 {
-    for (auto* ramp : { &fuzzDriveRamp, &volumeRamp, &toneRamp })
-        ramp->reset (sampleRate, fastRampSeconds);
-    for (auto* ramp : { &fuzzTypeRamp, &fuzzWetRamp, &fuzzToneRamp, &fuzzOctaveRamp, &bypassMixRamp })
-        ramp->reset (sampleRate, slowRampSeconds);
-    for (auto* ramp : { &lowPassRamp, &highPassRamp })
+    fuzzDriveRamp.reset (sampleRate, fastRampSeconds);
+    for (auto* ramp : { &fuzzTypeRamp, &fuzzWetRamp, &fuzzToneRamp, &fuzzOctaveRamp })
         ramp->reset (sampleRate, slowRampSeconds);
 
     setFuzzTargets();
-    volumeRamp.setTargetValue (values.get<ParamId::volume>());
-    toneRamp.setTargetValue (values.get<ParamId::tone>());
-    lowPassRamp.setTargetValue (juce::jmin (maxLowPass, values.get<ParamId::lowPass>()));
-    highPassRamp.setTargetValue (values.get<ParamId::highPass>());
-    bypassMixRamp.setTargetValue (RampTarget::of (values.isOn<ParamId::bypass>()));
+    for (auto* ramp : { &fuzzDriveRamp, &fuzzTypeRamp, &fuzzWetRamp, &fuzzToneRamp, &fuzzOctaveRamp })
+        ramp->setCurrentAndTargetValue (ramp->getTargetValue());
 
-    for (auto* ramp : { &fuzzDriveRamp, &fuzzTypeRamp, &fuzzWetRamp, &fuzzToneRamp, &fuzzOctaveRamp, &volumeRamp,
-                        &toneRamp, &bypassMixRamp })
-        ramp->setCurrentAndTargetValue (ramp->getTargetValue());
-    for (auto* ramp : { &lowPassRamp, &highPassRamp })
-        ramp->setCurrentAndTargetValue (ramp->getTargetValue());
+    // Before the first block the deck is where its key says: stopped exactly when the bypass is on.
+    toneStack.setControls (toneControls(), true);
+    outputStage.setControls (outputControls (values.isOn<ParamId::bypass>()), true);
 }
 
 void SorvaneAudioProcessor::releaseResources() {}
@@ -146,8 +126,7 @@ void SorvaneAudioProcessor::clearChain() noexcept
     recordWear.reset();
     deck.reset();
     toneStack.reset();
-    lowPassFilter.reset();
-    highPassFilter.reset();
+    outputStage.reset();
 }
 
 //==============================================================================
@@ -177,7 +156,7 @@ void SorvaneAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce:
 
     // Coming back from a rested bypass, the chain starts as it does after a prepare: it was cleared
     // when it came to rest, so nothing from before the bypass plays on.
-    hostBypassRamp.setTargetValue (RampTarget::of (hostBypassed));
+    outputStage.setHostBypassed (hostBypassed);
     if (chainResting && ! hostBypassed)
     {
         chainResting = false;
@@ -243,12 +222,14 @@ void SorvaneAudioProcessor::processChunk (juce::AudioBuffer<float>& chunk, bool 
     reverb.process (chunk);
     recordWear.process (chunk);
     deck.process (chunk);
-    processToneTilt (chunk);
-    processOutputStage (chunk);
+    toneStack.setControls (toneControls(), false);
+    toneStack.process (chunk);
+    outputStage.setControls (outputControls (deck.isStopped()), false);
+    outputStage.process (chunk, dryBuffer);
 
     // Once the host's bypass has faded in, the chain rests. It is cleared now rather than when it
     // comes back, so that no echo or reverb tail from before the bypass can return with it.
-    if (hostBypassRamp.getTargetValue() >= 1.0f && ! hostBypassRamp.isSmoothing())
+    if (outputStage.isHostBypassComplete())
     {
         clearChain();
         chainResting = true;
@@ -309,76 +290,6 @@ void SorvaneAudioProcessor::processFuzz (juce::AudioBuffer<float>& chunk)
     fuzzEngine.oversampler->processSamplesDown (block);
 }
 
-void SorvaneAudioProcessor::processToneTilt (juce::AudioBuffer<float>& chunk)
-{
-    toneRamp.setTargetValue (values.get<ParamId::tone>());
-    toneStack.updateTiltFilters (toneRamp.skip (chunk.getNumSamples()));
-    toneStack.process (juce::dsp::AudioBlock<float> (chunk));
-}
-
-void SorvaneAudioProcessor::setOutputTargets()
-{
-    volumeRamp.setTargetValue (values.get<ParamId::volume>());
-    bypassMixRamp.setTargetValue (RampTarget::of (deck.isStopped()));
-    lowPassRamp.setTargetValue (juce::jmin (maxLowPass, values.get<ParamId::lowPass>()));
-    highPassRamp.setTargetValue (values.get<ParamId::highPass>());
-}
-
-void SorvaneAudioProcessor::processOutputStage (juce::AudioBuffer<float>& chunk)
-{
-    setOutputTargets();
-
-    const auto numChannels = chunk.getNumChannels();
-    const auto numSamples = chunk.getNumSamples();
-
-    // A ramp that is not moving gives its target for every sample of the block, so its value (and
-    // a filter's design from it) is taken once; moving ones advance sample by sample, and a gliding
-    // cutoff redesigns its filter every sample so that sweeps stay smooth.
-    const bool volumeMoves = volumeRamp.isSmoothing();
-    const bool mixMoves = bypassMixRamp.isSmoothing();
-    const bool hostMixMoves = hostBypassRamp.isSmoothing();
-    const bool lowPassMoves = lowPassRamp.isSmoothing();
-    const bool highPassMoves = highPassRamp.isSmoothing();
-
-    auto gain = juce::Decibels::decibelsToGain (volumeRamp.getTargetValue());
-    auto mix = bypassMixRamp.getTargetValue();
-    auto hostMix = hostBypassRamp.getTargetValue();
-    if (! lowPassMoves)
-        lowPassFilter.setCutoffFrequency (lowPassRamp.getTargetValue());
-    if (! highPassMoves)
-        highPassFilter.setCutoffFrequency (highPassRamp.getTargetValue());
-
-    std::array<float*, maxProcessedChannels> samples {};
-    std::array<const float*, maxProcessedChannels> dry {};
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        samples[static_cast<size_t> (channel)] = chunk.getWritePointer (channel);
-        dry[static_cast<size_t> (channel)] = dryBuffer.getReadPointer (channel);
-    }
-
-    for (int s = 0; s < numSamples; ++s)
-    {
-        if (volumeMoves)
-            gain = juce::Decibels::decibelsToGain (volumeRamp.getNextValue());
-        if (mixMoves)
-            mix = bypassMixRamp.getNextValue();
-        if (hostMixMoves)
-            hostMix = hostBypassRamp.getNextValue();
-        if (lowPassMoves)
-            lowPassFilter.setCutoffFrequency (lowPassRamp.getNextValue());
-        if (highPassMoves)
-            highPassFilter.setCutoffFrequency (highPassRamp.getNextValue());
-
-        for (size_t channel = 0; channel < static_cast<size_t> (numChannels); ++channel)
-        {
-            const auto c = static_cast<int> (channel);
-            const auto y = lowPassFilter.processSample (c, highPassFilter.processSample (c, samples[channel][s]));
-            const auto wet = y * gain * (1.0f - mix) + dry[channel][s] * mix;
-            samples[channel][s] = wet * (1.0f - hostMix) + dry[channel][s] * hostMix;
-        }
-    }
-}
-
 //==============================================================================
 void SorvaneAudioProcessor::readPlayHead()
 {
@@ -403,6 +314,17 @@ void SorvaneAudioProcessor::readPlayHead()
     }
 
     hostPlaying = position->getIsPlaying();
+}
+
+ToneStack::Controls SorvaneAudioProcessor::toneControls() const noexcept
+{
+    return { values.get<ParamId::tone>() };
+}
+
+OutputStage::Controls SorvaneAudioProcessor::outputControls (bool deckStopped) const noexcept
+{
+    return { values.get<ParamId::volume>(), values.get<ParamId::lowPass>(), values.get<ParamId::highPass>(),
+             deckStopped };
 }
 
 void SorvaneAudioProcessor::updateEffectTargets (bool snap)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/FuzzEngine.h"
+#include "dsp/OutputStage.h"
 #include "dsp/RecordDeck.h"
 #include "dsp/RecordWear.h"
 #include "dsp/TapeEcho.h"
@@ -80,12 +81,12 @@ public:
 
 private:
     using LinearRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
-    using MultiplicativeRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
 
     void buildOversampler (int numChannels, int maximumBlockSize);
     void setFuzzTargets();
-    void setOutputTargets();
     void jumpRampsToTargets();
+    ToneStack::Controls toneControls() const noexcept;
+    OutputStage::Controls outputControls (bool deckStopped) const noexcept;
     void readPlayHead();
 
     /** Clears the audio memories of the chain, leaving the dry line alone. */
@@ -100,8 +101,6 @@ private:
     void processChunk (juce::AudioBuffer<float>& chunk, bool firstOfBlock);
     void writeDryPath (const juce::AudioBuffer<float>& chunk);
     void processFuzz (juce::AudioBuffer<float>& chunk);
-    void processToneTilt (juce::AudioBuffer<float>& chunk);
-    void processOutputStage (juce::AudioBuffer<float>& chunk);
 
     ParameterValues values { apvts };
 
@@ -113,19 +112,12 @@ private:
     RecordWear recordWear;
     RecordDeck deck;
     ToneStack toneStack;
+    OutputStage outputStage;
 
     LinearRamp fuzzDriveRamp, fuzzTypeRamp, fuzzWetRamp, fuzzToneRamp, fuzzOctaveRamp;
-    MultiplicativeRamp lowPassRamp, highPassRamp;
-    LinearRamp volumeRamp, toneRamp, bypassMixRamp;
 
-    /** 0 … 1 crossfade from the chain to the dry line for the host's bypass. */
-    LinearRamp hostBypassRamp;
     /** True while the host's bypass has fully faded in: the chain rests, cleared. */
     bool chainResting = false;
-
-    juce::dsp::StateVariableTPTFilter<float> lowPassFilter;
-    juce::dsp::StateVariableTPTFilter<float> highPassFilter;
-    float maxLowPass = 20000.0f;
 
     juce::AudioBuffer<float> dryBuffer;
     std::array<std::vector<float>, 2> dryDelayLines;

@@ -61,7 +61,10 @@ TEST (ToneStack, FlatTiltLeavesTheSignalUnchanged)
     const auto input = noise (4096);
     auto output = input;
     for (int start = 0; start < 4096; start += 512)
-        tone.process (juce::dsp::AudioBlock<float> (output).getSubBlock (static_cast<size_t> (start), 512));
+    {
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, 512);
+        tone.process (block);
+    }
 
     for (int c = 0; c < 2; ++c)
         for (int s = 0; s < 4096; ++s)
