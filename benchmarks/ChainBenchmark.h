@@ -3,6 +3,7 @@
 // Shared set-up for the benchmarks: 48 kHz stereo in 512-sample blocks of noise. Each benchmark
 // reports "realtime_x": seconds of audio processed per CPU second.
 
+#include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -19,7 +20,11 @@ constexpr int blockSize = 512;
 using Settings = std::vector<std::pair<const char*, float>>;
 
 /** Every module off: the frame, the oversampler and the output stage only. */
-inline const Settings allOff { { "fuzzOn", 0 }, { "tremOn", 0 }, { "echoOn", 0 }, { "verbOn", 0 }, { "wear", 0 } };
+inline const Settings allOff { { ParamId::fuzzOn, 0 },
+                               { ParamId::tremOn, 0 },
+                               { ParamId::echoOn, 0 },
+                               { ParamId::verbOn, 0 },
+                               { ParamId::wear, 0 } };
 
 inline Settings with (Settings base, const Settings& extra)
 {

@@ -4,6 +4,7 @@
 
 #include "ChainBenchmark.h"
 #include "dsp/FuzzEngine.h"
+#include "processor/ParameterIds.h"
 
 #include <memory>
 
@@ -77,7 +78,7 @@ void runKernel (benchmark::State& state, const FuzzEngine::Controls& controls)
     reportRealtime (state);
 }
 
-const Settings fuzzOnly = with (allOff, { { "fuzzOn", 1 } });
+const Settings fuzzOnly = with (allOff, { { ParamId::fuzzOn, 1 } });
 } // namespace
 
 static void FuzzStage_OversamplingOnly (benchmark::State& state)
@@ -120,7 +121,7 @@ static void FuzzKernel (benchmark::State& state, float type)
 
 static void FuzzChain (benchmark::State& state, float type, float octave)
 {
-    run (state, with (fuzzOnly, { { "fuzzType", type }, { "fuzzOctave", octave } }));
+    run (state, with (fuzzOnly, { { ParamId::fuzzType, type }, { ParamId::fuzzOctave, octave } }));
 }
 
 BENCHMARK (FuzzStage_OversamplingOnly)->Unit (benchmark::kMicrosecond);

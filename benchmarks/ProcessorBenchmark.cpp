@@ -1,4 +1,5 @@
 #include "ChainBenchmark.h"
+#include "processor/ParameterIds.h"
 
 using namespace ChainBenchmark;
 
@@ -16,19 +17,19 @@ static void Chain_AllOff (benchmark::State& state)
 // spring reverb, a worn 45 rpm record, tilted tone and both filters in.
 static void Chain_EverythingOn (benchmark::State& state)
 {
-    run (state, { { "fuzzOn", 1 },
-                  { "fuzzOctave", 1 },
-                  { "tremOn", 1 },
-                  { "tremHarmonic", 1 },
-                  { "tremStereo", 0.5f },
-                  { "echoOn", 1 },
-                  { "echoStereo", 2 },
-                  { "verbOn", 1 },
-                  { "wear", 0.5f },
-                  { "ttRpm", 1 },
-                  { "tone", 0.3f },
-                  { "lowPass", 8000 },
-                  { "highPass", 80 } });
+    run (state, { { ParamId::fuzzOn, 1 },
+                  { ParamId::fuzzOctave, 1 },
+                  { ParamId::tremOn, 1 },
+                  { ParamId::tremHarmonic, 1 },
+                  { ParamId::tremStereo, 0.5f },
+                  { ParamId::echoOn, 1 },
+                  { ParamId::echoStereo, 2 },
+                  { ParamId::verbOn, 1 },
+                  { ParamId::wear, 0.5f },
+                  { ParamId::ttRpm, 1 },
+                  { ParamId::tone, 0.3f },
+                  { ParamId::lowPass, 8000 },
+                  { ParamId::highPass, 80 } });
 }
 
 BENCHMARK (Chain_Defaults)->Unit (benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include "dsp/RecordDeck.h"
 #include "dsp/RecordWear.h"
 #include "dsp/ToneStack.h"
+#include "processor/ParameterIds.h"
 
 #include <cmath>
 #include <ctime>
@@ -22,20 +23,19 @@ double threadSeconds()
     return static_cast<double> (now.tv_sec) + 1.0e-9 * static_cast<double> (now.tv_nsec);
 }
 
-/** A deck running at `speed`, as the processor's snapped target update leaves it. */
-RecordDeck runningDeck (float speed)
+/** A deck running at the speed of an `rpm` choice, as the processor's snapped target update leaves it. */
+RecordDeck runningDeck (int rpm)
 {
     RecordDeck deck;
     deck.prepare (sampleRate);
-    deck.speedTarget = speed;
-    deck.snapToTargets();
+    deck.setControls ({ true, rpm, 0.0f }, true);
     return deck;
 }
 
 /** Low-pass cutoff that keeps moving: a new target every block, 400 Hz … 20 kHz. */
 void sweepLowPass (SorvaneAudioProcessor& processor, int blockIndex)
 {
-    auto* parameter = processor.apvts.getParameter ("lowPass");
+    auto* parameter = processor.apvts.getParameter (ParamId::lowPass);
     const auto position = 0.5f + 0.5f * std::sin (0.05f * static_cast<float> (blockIndex));
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (400.0f * std::pow (50.0f, position)));
 }
@@ -48,19 +48,19 @@ static void Wear_Alone_Full (benchmark::State& state)
 {
     RecordWear wear;
     wear.prepare (sampleRate);
-    wear.wear.setCurrentAndTargetValue (1.0f);
+    wear.setControls ({ 1.0f }, true);
     runEngine (state, [&wear] (juce::AudioBuffer<float>& buffer) { wear.process (buffer); });
 }
 
 static void Deck_Alone_45 (benchmark::State& state)
 {
-    auto deck = runningDeck (1.35f);
+    auto deck = runningDeck (1);
     runEngine (state, [&deck] (juce::AudioBuffer<float>& buffer) { deck.process (buffer); });
 }
 
 static void Deck_Alone_78 (benchmark::State& state)
 {
-    auto deck = runningDeck (2.34f);
+    auto deck = runningDeck (2);
     runEngine (state, [&deck] (juce::AudioBuffer<float>& buffer) { deck.process (buffer); });
 }
 
@@ -68,12 +68,11 @@ static void ToneTilt_Alone (benchmark::State& state)
 {
     ToneStack tone;
     tone.prepare (sampleRate, blockSize, 2);
-    tone.updateTiltFilters (0.5f);
-    runEngine (state,
-               [&tone] (juce::AudioBuffer<float>& buffer) { tone.process (juce::dsp::AudioBlock<float> (buffer)); });
+    tone.setControls ({ 0.5f }, true);
+    runEngine (state, [&tone] (juce::AudioBuffer<float>& buffer) { tone.process (buffer); });
 }
 
-/** The tone tilt and the output stage live in the processor, so they are timed as the difference
+/** The tone tilt and the output stage are timed in place, with their parameter reads, as the difference
     between processBlock with every module off and the oversampler's up- and downsampling alone,
     fed the same blocks in alternation. The difference also holds the frame around them (dry path,
     parameter reads, idle engines), so it is an upper bound on their cost. */
@@ -125,12 +124,12 @@ void runOutputStageByDifference (benchmark::State& state, const Settings& settin
 
 static void ToneAndOutput_ByDifference_Steady (benchmark::State& state)
 {
-    runOutputStageByDifference (state, with (allOff, { { "tone", 0.5f } }), [] (SorvaneAudioProcessor&, int) {});
+    runOutputStageByDifference (state, with (allOff, { { ParamId::tone, 0.5f } }), [] (SorvaneAudioProcessor&, int) {});
 }
 
 static void ToneAndOutput_ByDifference_CutoffSweep (benchmark::State& state)
 {
-    runOutputStageByDifference (state, with (allOff, { { "tone", 0.5f } }), sweepLowPass);
+    runOutputStageByDifference (state, with (allOff, { { ParamId::tone, 0.5f } }), sweepLowPass);
 }
 
 //==============================================================================
@@ -138,22 +137,22 @@ static void ToneAndOutput_ByDifference_CutoffSweep (benchmark::State& state)
 
 static void Chain_WearOnly_Full (benchmark::State& state)
 {
-    run (state, with (allOff, { { "wear", 1.0f } }));
+    run (state, with (allOff, { { ParamId::wear, 1.0f } }));
 }
 
 static void Chain_DeckOnly_45 (benchmark::State& state)
 {
-    run (state, with (allOff, { { "ttRpm", 1.0f } }));
+    run (state, with (allOff, { { ParamId::ttRpm, 1.0f } }));
 }
 
 static void Chain_DeckOnly_78 (benchmark::State& state)
 {
-    run (state, with (allOff, { { "ttRpm", 2.0f } }));
+    run (state, with (allOff, { { ParamId::ttRpm, 2.0f } }));
 }
 
 static void Chain_ToneOnly_CutoffSweep (benchmark::State& state)
 {
-    run (state, with (allOff, { { "tone", 0.5f } }), sweepLowPass);
+    run (state, with (allOff, { { ParamId::tone, 0.5f } }), sweepLowPass);
 }
 
 BENCHMARK (Wear_Alone_Full)->Unit (benchmark::kMicrosecond);

@@ -3,6 +3,7 @@
 
 #include "ChainBenchmark.h"
 #include "dsp/VintageReverb.h"
+#include "processor/ParameterIds.h"
 
 using namespace ChainBenchmark;
 
@@ -15,11 +16,7 @@ void runReverb (benchmark::State& state, float plateMix, float decay)
 {
     VintageReverb reverb;
     reverb.prepare (sampleRate);
-    const std::pair<VintageReverb::Ramp*, float> targets[] = { { &reverb.decay, decay }, { &reverb.mix, 0.22f },
-                                                               { &reverb.on, 1.0f },     { &reverb.plateMix, plateMix },
-                                                               { &reverb.tone, 0.5f },   { &reverb.preDelay, 0.0f } };
-    for (const auto& [ramp, value] : targets)
-        ramp->setCurrentAndTargetValue (value);
+    reverb.setControls ({ decay, 0.22f, true, plateMix > 0.0f, 0.5f, false }, true);
 
     runEngine (state, [&reverb] (juce::AudioBuffer<float>& buffer) { reverb.process (buffer); });
 }
@@ -37,12 +34,12 @@ static void Reverb_PlateAlone (benchmark::State& state)
 
 static void Chain_OnlySpringOn (benchmark::State& state)
 {
-    run (state, with (allOff, { { "verbOn", 1 }, { "verbType", 0 }, { "verbDecay", 0.45f } }));
+    run (state, with (allOff, { { ParamId::verbOn, 1 }, { ParamId::verbType, 0 }, { ParamId::verbDecay, 0.45f } }));
 }
 
 static void Chain_OnlyPlateOn (benchmark::State& state)
 {
-    run (state, with (allOff, { { "verbOn", 1 }, { "verbType", 1 }, { "verbDecay", 0.55f } }));
+    run (state, with (allOff, { { ParamId::verbOn, 1 }, { ParamId::verbType, 1 }, { ParamId::verbDecay, 0.55f } }));
 }
 
 BENCHMARK (Reverb_SpringAlone)->Unit (benchmark::kMicrosecond);

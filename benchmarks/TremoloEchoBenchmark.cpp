@@ -2,6 +2,7 @@
 // block at 48 kHz) and inside processBlock with every other module off.
 
 #include "ChainBenchmark.h"
+#include "processor/ParameterIds.h"
 
 using namespace ChainBenchmark;
 
@@ -11,12 +12,7 @@ void tremoloAlone (benchmark::State& state, float harmonic)
 {
     Tremolo tremolo;
     tremolo.prepare (sampleRate);
-    tremolo.rate.setCurrentAndTargetValue (4.5f);
-    tremolo.depth.setCurrentAndTargetValue (0.6f);
-    tremolo.shape.setCurrentAndTargetValue (0.0f);
-    tremolo.on.setCurrentAndTargetValue (1.0f);
-    tremolo.stereo.setCurrentAndTargetValue (0.0f);
-    tremolo.harmonic.setCurrentAndTargetValue (harmonic);
+    tremolo.setControls ({ 4.5f, 0.6f, 0.0f, true, 0.0f, harmonic, false, {} }, true);
     runEngine (state, [&tremolo] (juce::AudioBuffer<float>& buffer) { tremolo.process (buffer); });
 }
 
@@ -24,16 +20,13 @@ void echoAlone (benchmark::State& state, bool pingPong)
 {
     TapeEcho echo;
     echo.prepare (sampleRate);
-    echo.delayTarget = echo.currentDelay = 0.32f * static_cast<float> (sampleRate);
-    echo.feedback.setCurrentAndTargetValue (TapeEcho::feedbackForRepeats (0.35f));
-    echo.mix.setCurrentAndTargetValue (0.35f);
-    echo.on.setCurrentAndTargetValue (1.0f);
-    echo.hold.setCurrentAndTargetValue (0.0f);
-    const auto mode = pingPong ? TapeEcho::StereoMode::pingPong : TapeEcho::StereoMode::classic;
-    const auto offsets = TapeEcho::headOffsets (mode, static_cast<float> (sampleRate));
-    echo.offsetLeft.setCurrentAndTargetValue (offsets.left);
-    echo.offsetRight.setCurrentAndTargetValue (offsets.right);
-    echo.pingPong.setCurrentAndTargetValue (pingPong ? 1.0f : 0.0f);
+    TapeEcho::Controls controls;
+    controls.timeMs = 320.0;
+    controls.repeats = 0.35f;
+    controls.mix = 0.35f;
+    controls.on = true;
+    controls.stereo = pingPong ? TapeEcho::StereoMode::pingPong : TapeEcho::StereoMode::classic;
+    echo.setControls (controls, true);
     runEngine (state, [&echo] (juce::AudioBuffer<float>& buffer) { echo.process (buffer); });
 }
 } // namespace
@@ -62,22 +55,22 @@ static void TapeEcho_AlonePingPong (benchmark::State& state)
 // depth 0.6; echo 320 ms, repeats 0.35, mix 0.35).
 static void Chain_TremoloOnly (benchmark::State& state)
 {
-    run (state, with (allOff, { { "tremOn", 1 } }));
+    run (state, with (allOff, { { ParamId::tremOn, 1 } }));
 }
 
 static void Chain_TremoloHarmonicOnly (benchmark::State& state)
 {
-    run (state, with (allOff, { { "tremOn", 1 }, { "tremHarmonic", 1 } }));
+    run (state, with (allOff, { { ParamId::tremOn, 1 }, { ParamId::tremHarmonic, 1 } }));
 }
 
 static void Chain_EchoClassicOnly (benchmark::State& state)
 {
-    run (state, with (allOff, { { "echoOn", 1 }, { "echoStereo", 0 } }));
+    run (state, with (allOff, { { ParamId::echoOn, 1 }, { ParamId::echoStereo, 0 } }));
 }
 
 static void Chain_EchoPingPongOnly (benchmark::State& state)
 {
-    run (state, with (allOff, { { "echoOn", 1 }, { "echoStereo", 2 } }));
+    run (state, with (allOff, { { ParamId::echoOn, 1 }, { ParamId::echoStereo, 2 } }));
 }
 
 BENCHMARK (Tremolo_Alone)->Unit (benchmark::kMicrosecond);

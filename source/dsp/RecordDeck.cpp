@@ -76,6 +76,14 @@ void RecordDeck::reset() noexcept
     headPosition = window;
 }
 
+void RecordDeck::setControls (const Controls& controls, bool snap) noexcept
+{
+    deckRunning = controls.running;
+    speedTarget = DeckModel::targetSpeed (controls.rpm, controls.pitch);
+    if (snap)
+        snapToTargets();
+}
+
 void RecordDeck::snapToTargets() noexcept
 {
     speed = speedTarget;

@@ -12,16 +12,25 @@
 class RecordDeck
 {
 public:
-    /** Sizes and clears the rings; the speed, motor and lag state is set by `snapToTargets`. */
+    /** What the deck is set to. */
+    struct Controls
+    {
+        bool running = true; // the start/stop key
+        int rpm = 0;         // speed choice: 33⅓, 45 or 78 rpm
+        float pitch = 0.0f;  // pitch fader, percent
+    };
+
+    /** Sizes and clears the rings; the speed, motor and lag state is set by a snapped `setControls`. */
     void prepare (double newSampleRate);
 
     /** Clears the rings and puts the write points and the pitch shifter's heads back to their start.
         The speed, motor and lag state stay: the caller's snap decides them. */
     void reset() noexcept;
 
-    /** Puts the deck straight into the state its targets ask for, running at `speedTarget` or
-        stopped: a prepare never plays a brake or a spin-up. */
-    void snapToTargets() noexcept;
+    /** Sets the targets. With `snap` the deck is put straight into the state they ask for, running
+        at the target speed or stopped, so that a prepare never plays a brake or a spin-up;
+        otherwise the motor and the speed move there. */
+    void setControls (const Controls& controls, bool snap) noexcept;
 
     /** Processes channel 0 and, when present, channel 1 in place. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
@@ -29,22 +38,34 @@ public:
     int getShiftRingSize() const noexcept { return shiftRingSize; }
     int getBrakeRingSize() const noexcept { return brakeRingSize; }
 
-    /** False while the start/stop key is on stop (the bypass parameter). */
-    bool deckRunning = true;
+    /** False while the start/stop key is on stop. */
+    bool isRunning() const noexcept { return deckRunning; }
+    /** True once a stop has brought the platter to rest. */
+    bool isStopped() const noexcept { return ! deckRunning && motorLevel <= 0.0f; }
     /** Playback speed the deck heads for: rpm ratio × pitch factor. */
-    float speedTarget = 1.0f;
+    float getSpeedTarget() const noexcept { return speedTarget; }
     /** Smoothed playback speed. */
-    float speed = 1.0f;
+    float getSpeed() const noexcept { return speed; }
     /** 0 … 1 crossfade from the straight to the pitch-shifted signal. */
-    float shiftMix = 0.0f;
+    float getShiftMix() const noexcept { return shiftMix; }
     /** Platter speed as a fraction of nominal, 0 … 1. */
-    float motorLevel = 1.0f;
+    float getMotorLevel() const noexcept { return motorLevel; }
     /** Samples by which the record trails the live signal. */
-    double lag = 0.0;
+    double getLag() const noexcept { return lag; }
     /** 1 … 0 crossfade from the trailing record back to live. */
-    float catchUp = 0.0f;
+    float getCatchUp() const noexcept { return catchUp; }
 
 private:
+    void snapToTargets() noexcept;
+
+    bool deckRunning = true;
+    float speedTarget = 1.0f;
+    float speed = 1.0f;
+    float shiftMix = 0.0f;
+    float motorLevel = 1.0f;
+    double lag = 0.0;
+    float catchUp = 0.0f;
+
     float sampleRate = 44100.0f;
 
     // Pitch shifter: two read heads half a window apart, each faded by a sin² window.

@@ -4,6 +4,7 @@
 #include "dsp/FrequencyLimits.h"
 #include "dsp/Interpolation.h"
 #include "dsp/OnePole.h"
+#include "dsp/RampTarget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +53,7 @@ void RecordWear::prepare (double newSampleRate)
     clickFactor = OnePole::poleForFrequency (clickCornerHz, sampleRate);
     hissFactor = OnePole::poleForFrequency (hissCornerHz, sampleRate);
 
-    wear.reset (newSampleRate, wearRampSeconds);
+    ramps.wear.reset (newSampleRate, wearRampSeconds);
 
     reset();
 }
@@ -88,6 +89,11 @@ RecordWear::Settings RecordWear::settingsFor (float amount) const noexcept
     settings.tickSize = tickSize * (0.4f + 0.6f * amount);
     settings.hissLevel = hissSize * amount;
     return settings;
+}
+
+void RecordWear::setControls (const Controls& controls, bool snap) noexcept
+{
+    RampTarget::set (ramps.wear, controls.wear, snap);
 }
 
 void RecordWear::processBypassed (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
@@ -128,6 +134,7 @@ void RecordWear::process (juce::AudioBuffer<float>& buffer) noexcept
     if (rings[0].empty()) // not prepared yet
         return;
 
+    auto& wear = ramps.wear;
     if (! wear.isSmoothing() && wear.getTargetValue() <= 0.0f)
     {
         processBypassed (buffer, numChannels);

@@ -12,6 +12,18 @@ class RecordWear
 public:
     using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
+    /** What the wear is set to. */
+    struct Controls
+    {
+        float wear = 0.0f; // 0 … 1
+    };
+
+    /** Every glide in progress. */
+    struct Ramps
+    {
+        Ramp wear; // 0 … 1
+    };
+
     /** Sizes and clears the delay lines and filters. The wow phase and the noise generator carry on. */
     void prepare (double newSampleRate);
 
@@ -19,12 +31,14 @@ public:
         ramp, the wow phase and the noise generator stay. */
     void reset() noexcept;
 
+    /** Sets the target; with `snap` it is there at once instead of ramping. */
+    void setControls (const Controls& controls, bool snap) noexcept;
+
     /** Processes channel 0 and, when present, channel 1 in place. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
     int getRingLength() const noexcept { return ringLength; }
-
-    Ramp wear; // 0 … 1
+    const Ramps& getRamps() const noexcept { return ramps; }
 
 private:
     /** Per-block values derived from the wear amount. */
@@ -45,6 +59,7 @@ private:
     Settings settingsFor (float amount) const noexcept;
     float signedDraw() noexcept { return 2.0f * random.nextFloat() - 1.0f; }
 
+    Ramps ramps;
     float sampleRate = 48000.0f;
     int ringLength = 1;
     std::array<std::vector<float>, 2> rings;

@@ -4,16 +4,21 @@
 #include "dsp/Flutter.h"
 #include "dsp/Interpolation.h"
 #include "dsp/OnePole.h"
+#include "dsp/RampTarget.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
+/** The longest delay the heads are set to. The ring is a little longer, for the wow and the head
+    offsets on top of it. */
+constexpr double longestDelaySeconds = 2.5;
+
 // The ring holds 2.55 s: the longest delay plus room for wow and the head offsets. Counted in
 // hundredths so that whole-number rates give the exact length (2.55 × 48000 in binary floating point
 // is just below 122400).
-constexpr double ringHundredthsOfASecond = 100.0 * TapeEcho::longestDelaySeconds + 5.0;
+constexpr double ringHundredthsOfASecond = 100.0 * longestDelaySeconds + 5.0;
 constexpr int ringPadding = 8;
 constexpr double glideSeconds = 0.22; // time constant of the head's glide toward a new time
 
@@ -36,6 +41,12 @@ constexpr float tailThreshold = 1e-7f;
 float poleFor (double hz, double sampleRate)
 {
     return static_cast<float> (OnePole::poleForFrequency (hz, sampleRate));
+}
+
+/** The loop gain for the repeats control 0 … 1. */
+float feedbackForRepeats (float repeats) noexcept
+{
+    return 1.3f * repeats;
 }
 } // namespace
 
@@ -76,13 +87,13 @@ void TapeEcho::prepare (double newSampleRate)
     flutterFactor = static_cast<float> (flutterPole);
     flutterNormaliser = static_cast<float> (Flutter::normaliser (flutterPole));
 
-    feedback.reset (newSampleRate, 0.05);
-    mix.reset (newSampleRate, 0.03);
-    on.reset (newSampleRate, 0.03);
-    pingPong.reset (newSampleRate, 0.08);
-    offsetLeft.reset (newSampleRate, 0.15);
-    offsetRight.reset (newSampleRate, 0.15);
-    hold.reset (newSampleRate, 0.06);
+    ramps.feedback.reset (newSampleRate, 0.05);
+    ramps.mix.reset (newSampleRate, 0.03);
+    ramps.on.reset (newSampleRate, 0.03);
+    ramps.pingPong.reset (newSampleRate, 0.08);
+    ramps.offsetLeft.reset (newSampleRate, 0.15);
+    ramps.offsetRight.reset (newSampleRate, 0.15);
+    ramps.hold.reset (newSampleRate, 0.06);
 
     reset();
 }
@@ -98,8 +109,29 @@ void TapeEcho::reset() noexcept
     longestRead = 0.0f;
 }
 
+void TapeEcho::setControls (const Controls& controls, bool snap) noexcept
+{
+    const auto rate = static_cast<double> (sampleRate);
+    const auto delaySamples = controls.timeMs * 0.001 * rate;
+    delayTarget =
+        delaySamples < 1.0 ? 1.0f : static_cast<float> (juce::jmin (delaySamples, longestDelaySeconds * rate));
+    if (snap || currentDelay <= 0.0f)
+        currentDelay = delayTarget;
+
+    RampTarget::set (ramps.feedback, feedbackForRepeats (controls.repeats), snap);
+    RampTarget::set (ramps.mix, controls.mix, snap);
+    RampTarget::set (ramps.on, RampTarget::of (controls.on), snap);
+    RampTarget::set (ramps.hold, RampTarget::of (controls.hold), snap);
+
+    const auto offsets = headOffsets (controls.stereo, sampleRate);
+    RampTarget::set (ramps.offsetLeft, offsets.left, snap);
+    RampTarget::set (ramps.offsetRight, offsets.right, snap);
+    RampTarget::set (ramps.pingPong, RampTarget::of (controls.stereo == StereoMode::pingPong), snap);
+}
+
 void TapeEcho::skipBlock (int numSamples) noexcept
 {
+    auto& [feedback, mix, on, pingPong, offsetLeft, offsetRight, hold] = ramps;
     for (auto* ramp : { &feedback, &mix, &on, &pingPong, &offsetLeft, &offsetRight, &hold })
         ramp->skip (numSamples);
     currentDelay = delayTarget;
@@ -115,6 +147,7 @@ void TapeEcho::process (juce::AudioBuffer<float>& buffer) noexcept
     // alone is not enough, as it may fall between two repeats of a short phrase: the wet output must
     // have stayed quiet for as long as the longest head delay, so that everything still on the tape
     // within reach of the heads has been heard.
+    auto& [feedback, mix, on, pingPong, offsetLeft, offsetRight, hold] = ramps;
     const bool tapeQuiet = tailLevel <= tailThreshold && static_cast<float> (quietSamples) >= longestRead;
     if ((on.getTargetValue() <= 0.0f && ! on.isSmoothing() && tapeQuiet) || buffer.getNumChannels() == 0)
     {

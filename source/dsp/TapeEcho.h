@@ -13,16 +13,35 @@ class TapeEcho
 public:
     using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
-    /** The longest delay the heads are set to. The tape is a little longer, for the wow and the
-        head offsets on top of it. */
-    static constexpr double longestDelaySeconds = 2.5;
-
     /** The stereo modes, in the order of the `echoStereo` choices. */
     enum class StereoMode
     {
         classic = 0,
         wide = 1,
         pingPong = 2
+    };
+
+    /** What the echo is set to. */
+    struct Controls
+    {
+        double timeMs = 320.0; // head delay, limited to 2.5 s
+        float repeats = 0.35f; // 0 … 1: past about 0.77 the repeats grow and the saturator holds them
+        float mix = 0.35f;     // wet level
+        bool on = false;
+        bool hold = false; // the tape loops what it holds and takes no new input
+        StereoMode stereo = StereoMode::classic;
+    };
+
+    /** Every glide in progress: the head's delay and the ramps. */
+    struct Ramps
+    {
+        Ramp feedback;    // loop gain, 50 ms
+        Ramp mix;         // wet level, 30 ms
+        Ramp on;          // input gate, 30 ms
+        Ramp pingPong;    // 0 … 1, 80 ms
+        Ramp offsetLeft;  // samples, 150 ms
+        Ramp offsetRight; // samples, 150 ms
+        Ramp hold;        // 0 … 1, 60 ms
     };
 
     /** Offsets of the left and right heads from the delay, in samples. */
@@ -35,10 +54,6 @@ public:
         the heads 7 ms apart either way, Ping-Pong keeps them together. */
     static HeadOffsets headOffsets (StereoMode mode, float sampleRate) noexcept;
 
-    /** The loop gain for the repeats control 0 … 1: past about 0.77 the repeats grow and the
-        saturator holds them. */
-    static float feedbackForRepeats (float repeats) noexcept { return 1.3f * repeats; }
-
     /** Sizes and clears the rings, computes the filter and modulation factors and sets the ramp
         lengths (each ramp jumps to its target). The wow phase, the noise generator and the tail
         level carry on from before. */
@@ -47,6 +62,10 @@ public:
     /** Erases the tape and clears the tape filters and the flutter state. The delay, the ramps, the
         wow phase and the noise generator stay. */
     void reset() noexcept;
+
+    /** Sets the targets. With `snap` everything is there at once; otherwise the ramps move and the
+        head glides to its new delay (the first delay ever set is taken at once). */
+    void setControls (const Controls& controls, bool snap) noexcept;
 
     /** Processes channel 0 and, when present, channel 1 in place. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
@@ -59,20 +78,12 @@ public:
     static float saturate (float v) noexcept;
 
     /** Delay the tape glides toward, in samples. */
-    float delayTarget = 0.0f;
+    float getDelayTarget() const noexcept { return delayTarget; }
     /** The gliding delay in samples; 0 until the first target arrives. */
-    float currentDelay = 0.0f;
-
-    Ramp feedback;    // loop gain, 50 ms
-    Ramp mix;         // wet level, 30 ms
-    Ramp on;          // input gate, 30 ms
-    Ramp pingPong;    // 0 … 1, 80 ms
-    Ramp offsetLeft;  // samples, 150 ms
-    Ramp offsetRight; // samples, 150 ms
-    Ramp hold;        // 0 … 1, 60 ms
-
+    float getCurrentDelay() const noexcept { return currentDelay; }
+    const Ramps& getRamps() const noexcept { return ramps; }
     /** Mean square of the last processed block's wet signal. */
-    float tailLevel = 0.0f;
+    float getTailLevel() const noexcept { return tailLevel; }
 
 private:
     /** Two one-pole low-passes and the integrator of a one-pole high-pass. */
@@ -84,6 +95,11 @@ private:
     };
 
     void skipBlock (int numSamples) noexcept;
+
+    float delayTarget = 0.0f;
+    float currentDelay = 0.0f;
+    Ramps ramps;
+    float tailLevel = 0.0f;
 
     float sampleRate = 48000.0f;
     int ringLength = 1;

@@ -1,5 +1,7 @@
 #include "dsp/ToneStack.h"
 
+#include "dsp/RampTarget.h"
+
 #include <cmath>
 
 namespace
@@ -9,6 +11,7 @@ constexpr float lowShelfHz = 400.0f;
 constexpr float highShelfHz = 2500.0f;
 constexpr float shelfQ = 0.707f;
 constexpr float smallestGainFactor = 1.0e-15f;
+constexpr double tiltRampSeconds = 0.02;
 
 /** The shared quantities of the shelf designs: A, cos ω and β. */
 struct ShelfTerms
@@ -49,6 +52,7 @@ void ToneStack::prepare (double newSampleRate, int maximumBlockSize, int numChan
     highShelf.prepare (spec);
     lastTilt = std::numeric_limits<float>::quiet_NaN();
     updateTiltFilters (0.0f);
+    tilt.reset (newSampleRate, tiltRampSeconds);
     reset();
 }
 
@@ -58,13 +62,18 @@ void ToneStack::reset() noexcept
     highShelf.reset();
 }
 
-void ToneStack::updateTiltFilters (float tilt)
+void ToneStack::setControls (const Controls& controls, bool snap) noexcept
 {
-    if (tilt == lastTilt) // a NaN never compares equal, so the first call always designs
+    RampTarget::set (tilt, controls.tilt, snap);
+}
+
+void ToneStack::updateTiltFilters (float newTilt) noexcept
+{
+    if (newTilt == lastTilt) // a NaN never compares equal, so the first call always designs
         return;
 
-    lastTilt = tilt;
-    const auto tiltDb = tiltRangeDb * tilt;
+    lastTilt = newTilt;
+    const auto tiltDb = tiltRangeDb * newTilt;
 
     // Both channel filters share each coefficient set, so one assignment retunes them; their
     // state carries on. The sets normalise by a0 and keep their storage.
@@ -72,8 +81,10 @@ void ToneStack::updateTiltFilters (float tilt)
     *highShelf.state = designHighShelf (sampleRate, highShelfHz, shelfQ, juce::Decibels::decibelsToGain (tiltDb));
 }
 
-void ToneStack::process (juce::dsp::AudioBlock<float> block) noexcept
+void ToneStack::process (juce::AudioBuffer<float>& buffer) noexcept
 {
+    updateTiltFilters (tilt.skip (buffer.getNumSamples()));
+    juce::dsp::AudioBlock<float> block (buffer);
     const juce::dsp::ProcessContextReplacing<float> context (block);
     lowShelf.process (context);
     highShelf.process (context);

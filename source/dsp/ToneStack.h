@@ -10,18 +10,33 @@
 class ToneStack
 {
 public:
+    using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    /** What the tilt is set to. */
+    struct Controls
+    {
+        float tilt = 0.0f; // −1 dark … 1 bright
+    };
+
+    /** Designs flat shelves and sets the tilt's ramp length (it jumps to its target). */
     void prepare (double newSampleRate, int maximumBlockSize, int numChannels);
 
-    /** Clears both shelves' filter states; their designs stay. */
+    /** Clears both shelves' filter states; their designs and the tilt stay. */
     void reset() noexcept;
 
-    /** Redesigns both shelves for tilt −1 … 1 when it differs from the last design. */
-    void updateTiltFilters (float tilt);
+    /** Sets the tilt; with `snap` it is there at once instead of ramping over 20 ms. */
+    void setControls (const Controls& controls, bool snap) noexcept;
 
-    /** Runs the low shelf, then the high shelf, over the block in place. */
-    void process (juce::dsp::AudioBlock<float> block) noexcept;
+    /** Moves the tilt on by the block, redesigns the shelves once for where it arrives, then runs
+        the low shelf and the high shelf over the block in place. */
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    const Ramp& getTilt() const noexcept { return tilt; }
 
 private:
+    /** Redesigns both shelves for tilt −1 … 1 when it differs from the last design. */
+    void updateTiltFilters (float newTilt) noexcept;
+
     /** Raw coefficients b0, b1, b2, a0, a1, a2 of a shelf before normalisation. */
     using ShelfDesign = std::array<float, 6>;
     static ShelfDesign designLowShelf (double sampleRate, float cornerHz, float q, float gainFactor) noexcept;
@@ -33,4 +48,5 @@ private:
     Shelf lowShelf;
     Shelf highShelf;
     float lastTilt = std::numeric_limits<float>::quiet_NaN();
+    Ramp tilt;
 };

@@ -1,6 +1,7 @@
 #include "dsp/Tremolo.h"
 
 #include "dsp/OnePole.h"
+#include "dsp/RampTarget.h"
 
 #include <cmath>
 
@@ -32,6 +33,7 @@ void Tremolo::prepare (double newSampleRate)
 {
     sampleRate = static_cast<float> (newSampleRate);
 
+    auto& [rate, depth, shape, on, stereo, harmonic] = ramps;
     rate.reset (newSampleRate, rateRampSeconds);
     depth.reset (newSampleRate, levelRampSeconds);
     shape.reset (newSampleRate, levelRampSeconds);
@@ -49,8 +51,23 @@ void Tremolo::reset() noexcept
     crossovers = {};
 }
 
+void Tremolo::setControls (const Controls& controls, bool snap) noexcept
+{
+    RampTarget::set (ramps.rate, controls.rate, snap || controls.synced);
+    RampTarget::set (ramps.depth, controls.depth, snap);
+    RampTarget::set (ramps.shape, controls.shape, snap);
+    RampTarget::set (ramps.on, RampTarget::of (controls.on), snap);
+    RampTarget::set (ramps.stereo, controls.stereo, snap);
+    RampTarget::set (ramps.harmonic, controls.harmonic, snap);
+
+    // A phase computed as x − floor(x) can round up to 1; the oscillator's range ends below it.
+    if (controls.beatPhase.has_value())
+        phase = *controls.beatPhase < 1.0f ? *controls.beatPhase : 0.0f;
+}
+
 void Tremolo::skipBlock (int numSamples) noexcept
 {
+    auto& [rate, depth, shape, on, stereo, harmonic] = ramps;
     for (auto* ramp : { &depth, &shape, &on, &stereo, &harmonic })
         ramp->skip (numSamples);
 
@@ -66,6 +83,7 @@ void Tremolo::process (juce::AudioBuffer<float>& buffer) noexcept
     if (numSamples <= 0)
         return;
 
+    auto& [rate, depth, shape, on, stereo, harmonic] = ramps;
     if ((! on.isSmoothing() && on.getTargetValue() == 0.0f) || buffer.getNumChannels() == 0)
     {
         skipBlock (numSamples);

@@ -3,6 +3,7 @@
 #include "dsp/FastTanh.h"
 #include "dsp/FrequencyLimits.h"
 #include "dsp/OnePole.h"
+#include "dsp/RampTarget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,16 +114,26 @@ void VintageReverb::prepare (double newSampleRate)
 
     springBodyFactor = OnePole::poleForFrequency (springBodyHz, sampleRate);
     plateBodyFactor = OnePole::poleForFrequency (plateBodyHz, sampleRate);
-    updateToneFactors (tone.getTargetValue());
+    updateToneFactors (ramps.tone.getTargetValue());
 
-    decay.reset (newSampleRate, 0.1);
-    mix.reset (newSampleRate, 0.03);
-    on.reset (newSampleRate, 0.03);
-    plateMix.reset (newSampleRate, 0.05);
-    tone.reset (newSampleRate, 0.05);
-    preDelay.reset (newSampleRate, 0.05);
+    ramps.decay.reset (newSampleRate, 0.1);
+    ramps.mix.reset (newSampleRate, 0.03);
+    ramps.on.reset (newSampleRate, 0.03);
+    ramps.plateMix.reset (newSampleRate, 0.05);
+    ramps.tone.reset (newSampleRate, 0.05);
+    ramps.preDelay.reset (newSampleRate, 0.05);
 
     reset();
+}
+
+void VintageReverb::setControls (const Controls& controls, bool snap) noexcept
+{
+    RampTarget::set (ramps.decay, controls.decay, snap);
+    RampTarget::set (ramps.mix, controls.mix, snap);
+    RampTarget::set (ramps.on, RampTarget::of (controls.on), snap);
+    RampTarget::set (ramps.plateMix, RampTarget::of (controls.plate), snap);
+    RampTarget::set (ramps.tone, controls.tone, snap);
+    RampTarget::set (ramps.preDelay, RampTarget::of (controls.preDelay), snap);
 }
 
 void VintageReverb::reset() noexcept
@@ -202,19 +213,19 @@ void VintageReverb::process (juce::AudioBuffer<float>& buffer) noexcept
     if (numSamples <= 0 || buffer.getNumChannels() <= 0)
         return;
 
-    if (! (on.getTargetValue() > 0.0f || on.isSmoothing() || tailLevel > tailThreshold))
+    if (! (ramps.on.getTargetValue() > 0.0f || ramps.on.isSmoothing() || tailLevel > tailThreshold))
     {
-        for (auto* ramp : { &decay, &mix, &on, &plateMix, &tone, &preDelay })
+        for (auto* ramp : { &ramps.decay, &ramps.mix, &ramps.on, &ramps.plateMix, &ramps.tone, &ramps.preDelay })
             ramp->skip (numSamples);
         return;
     }
 
-    updateToneFactors (tone.skip (numSamples));
-    updateDecayGains (decay.skip (numSamples));
+    updateToneFactors (ramps.tone.skip (numSamples));
+    updateDecayGains (ramps.decay.skip (numSamples));
 
-    const auto crossfading = plateMix.isSmoothing();
-    const auto springActive = crossfading || plateMix.getCurrentValue() < 1.0f;
-    const auto plateActive = crossfading || plateMix.getCurrentValue() > 0.0f;
+    const auto crossfading = ramps.plateMix.isSmoothing();
+    const auto springActive = crossfading || ramps.plateMix.getCurrentValue() < 1.0f;
+    const auto plateActive = crossfading || ramps.plateMix.getCurrentValue() > 0.0f;
     // An engine returning after silence starts empty instead of replaying a stale tail.
     if (springActive && springNeedsClear)
         clearSpring();
@@ -238,14 +249,14 @@ void VintageReverb::processChunk (float* left, float* right, size_t numSamples, 
     for (size_t n = 0; n < numSamples; ++n)
     {
         auto x = right != nullptr ? (left[n] + right[n]) / 2.0f : left[n];
-        x *= on.getNextValue();
+        x *= ramps.on.getNextValue();
 
         const auto delayed = preDelayLine.read();
         preDelayLine.write (x);
-        chunkInput[n] = x + (delayed - x) * preDelay.getNextValue();
+        chunkInput[n] = x + (delayed - x) * ramps.preDelay.getNextValue();
 
-        chunkPlateMix[n] = plateMix.getNextValue();
-        chunkMix[n] = mix.getNextValue();
+        chunkPlateMix[n] = ramps.plateMix.getNextValue();
+        chunkMix[n] = ramps.mix.getNextValue();
         chunkWetLeft[n] = 0.0f;
         chunkWetRight[n] = 0.0f;
     }

@@ -13,6 +13,28 @@ class VintageReverb
 public:
     using Ramp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
+    /** What the reverb is set to. */
+    struct Controls
+    {
+        float decay = 0.45f; // 0 … 1
+        float mix = 0.22f;   // wet level
+        bool on = true;      // input gate: the tail rings out when off
+        bool plate = false;  // spring or plate
+        float tone = 0.5f;   // 0 dark … 1 bright
+        bool preDelay = false;
+    };
+
+    /** Every glide in progress. */
+    struct Ramps
+    {
+        Ramp decay;         // 0 … 1, 100 ms
+        Ramp mix;           // wet level, 30 ms
+        Ramp on;            // input gate, 30 ms
+        Ramp plateMix;      // 0 spring … 1 plate, 50 ms
+        Ramp tone { 0.5f }; // 0 dark … 1 bright, 50 ms
+        Ramp preDelay;      // 0 … 1, 50 ms
+    };
+
     static constexpr int numSpringLines = 3;
     static constexpr int numDispersionStages = 36;
     static constexpr int numDiffusers = 4;
@@ -37,21 +59,18 @@ public:
         the line lengths, the ramps and the gains stay. */
     void reset() noexcept;
 
+    /** Sets the targets; with `snap` every control is there at once instead of ramping. */
+    void setControls (const Controls& controls, bool snap) noexcept;
+
     /** Processes channel 0 and, when present, channel 1 in place. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
     LineLengths getLineLengths() const noexcept;
     float getDispersionCoefficient() const noexcept { return springs[0].dispersion; }
 
-    Ramp decay;         // 0 … 1
-    Ramp mix;           // wet level
-    Ramp on;            // input gate
-    Ramp plateMix;      // 0 spring … 1 plate
-    Ramp tone { 0.5f }; // 0 dark … 1 bright
-    Ramp preDelay;      // 0 … 1
-
+    const Ramps& getRamps() const noexcept { return ramps; }
     /** Mean square of the last processed block's wet output. */
-    float tailLevel = 0.0f;
+    float getTailLevel() const noexcept { return tailLevel; }
 
 private:
     /** Reads the oldest sample (a delay of exactly `length`) before overwriting it. */
@@ -111,6 +130,8 @@ private:
     void disperseInOrder (size_t offset, size_t count) noexcept;
     void runPlate (size_t count) noexcept;
 
+    Ramps ramps;
+    float tailLevel = 0.0f;
     float sampleRate = 48000.0f;
 
     std::array<SpringLine, numSpringLines> springs;

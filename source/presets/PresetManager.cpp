@@ -2,6 +2,7 @@
 
 #include "presets/FactoryPresets.h"
 #include "presets/SafeXml.h"
+#include "processor/ParameterIds.h"
 #include "processor/Parameters.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@
 
 namespace
 {
-const juce::String bypassId { "bypass" };
+const juce::String bypassId { ParamId::bypass };
 
 namespace PresetXml
 {

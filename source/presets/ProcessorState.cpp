@@ -1,6 +1,7 @@
 #include "presets/ProcessorState.h"
 
 #include "presets/SafeXml.h"
+#include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -117,11 +118,11 @@ void SorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     if (! restored.hasProperty (StateAttributes::dualFilter))
     {
-        std::map<juce::String, float> values { { "filterMode", param ("filterMode") } };
-        FilterRange::migrateLegacyMode (values);
+        std::map<juce::String, float> legacy { { ParamId::filterMode, values.get<ParamId::filterMode>() } };
+        FilterRange::migrateLegacyMode (legacy);
 
-        for (const auto& [id, value] : values)
-            if (id != "filterMode")
+        for (const auto& [id, value] : legacy)
+            if (id != ParamId::filterMode)
                 if (auto* parameter = apvts.getParameter (id))
                     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }

@@ -1,5 +1,7 @@
 #include "processor/Parameters.h"
 
+#include "processor/ParameterIds.h"
+
 #include <cmath>
 
 namespace
@@ -192,12 +194,12 @@ float FilterRange::stringToHz (const juce::String& text)
 
 void FilterRange::migrateLegacyMode (std::map<juce::String, float>& values)
 {
-    const auto mode = values.find ("filterMode");
+    const auto mode = values.find (ParamId::filterMode);
 
     if (mode != values.end() && std::lround (mode->second) == 1)
-        values["lowPass"] = lowPassOpenHz;
+        values[ParamId::lowPass] = lowPassOpenHz;
     else
-        values["highPass"] = highPassOpenHz;
+        values[ParamId::highPass] = highPassOpenHz;
 }
 
 //==============================================================================
@@ -212,54 +214,54 @@ Layout Params::createParameterLayout()
             .withStringFromValueFunction ([] (float v, int) { return frequencyToText (v); })
             .withValueFromStringFunction (&FilterRange::stringToHz);
 
-    addSwitch (p, "fuzzOn", "Fuzz On", true);
-    addPercent (p, "fuzz", "Fuzz", 0.8f);
-    addChoice (p, "fuzzType", "Fuzz Type", { "Germanium", "Silicon" }, 0);
-    addPercent (p, "fuzzBlend", "Fuzz Blend", 1.0f);
-    addSwitch (p, "tremOn", "Tremolo On", false);
-    addValue (p, "tremRate", "Tremolo Rate", { 0.5f, 12.0f, 0.01f, 0.390554f }, 4.5f,
+    addSwitch (p, ParamId::fuzzOn, "Fuzz On", true);
+    addPercent (p, ParamId::fuzz, "Fuzz", 0.8f);
+    addChoice (p, ParamId::fuzzType, "Fuzz Type", { "Germanium", "Silicon" }, 0);
+    addPercent (p, ParamId::fuzzBlend, "Fuzz Blend", 1.0f);
+    addSwitch (p, ParamId::tremOn, "Tremolo On", false);
+    addValue (p, ParamId::tremRate, "Tremolo Rate", { 0.5f, 12.0f, 0.01f, 0.390554f }, 4.5f,
               Attributes().withLabel ("Hz").withStringFromValueFunction ([] (float v, int) { return rateToText (v); }));
-    addPercent (p, "tremDepth", "Tremolo Depth", 0.6f);
-    addChoice (p, "tremShape", "Tremolo Shape", { "Sine", "Square" }, 0);
-    addSwitch (p, "echoOn", "Echo On", false);
-    addValue (p, "echoTime", "Echo Time", { 40.0f, 1000.0f, 1.0f, 0.456070f }, 320.0f,
+    addPercent (p, ParamId::tremDepth, "Tremolo Depth", 0.6f);
+    addChoice (p, ParamId::tremShape, "Tremolo Shape", { "Sine", "Square" }, 0);
+    addSwitch (p, ParamId::echoOn, "Echo On", false);
+    addValue (p, ParamId::echoTime, "Echo Time", { 40.0f, 1000.0f, 1.0f, 0.456070f }, 320.0f,
               Attributes().withLabel ("ms").withStringFromValueFunction ([] (float v, int) { return msToText (v); }));
-    addPercent (p, "echoRepeats", "Echo Repeats", 0.35f);
-    addPercent (p, "echoMix", "Echo Mix", 0.35f);
-    addSwitch (p, "verbOn", "Reverb On", true);
-    addPercent (p, "verbDecay", "Reverb Decay", 0.45f);
-    addPercent (p, "verbMix", "Reverb Mix", 0.22f);
-    addChoice (p, "verbType", "Reverb Type", { "Spring", "Plate" }, 0);
-    addChoice (p, "filterMode", "Filter Mode (legacy)", { "Low Pass", "High Pass" }, 0);
-    addValue (p, "lowPass", "Low Pass", { 400.0f, 20000.0f, 1.0f, 0.331922f }, 20000.0f, frequencyAttributes);
-    addValue (p, "highPass", "High Pass", { 20.0f, 1500.0f, 1.0f, 0.305618f }, 20.0f, frequencyAttributes);
-    addValue (p, "tone", "Tone", { -1.0f, 1.0f, 0.0f, 1.0f }, 0.0f,
+    addPercent (p, ParamId::echoRepeats, "Echo Repeats", 0.35f);
+    addPercent (p, ParamId::echoMix, "Echo Mix", 0.35f);
+    addSwitch (p, ParamId::verbOn, "Reverb On", true);
+    addPercent (p, ParamId::verbDecay, "Reverb Decay", 0.45f);
+    addPercent (p, ParamId::verbMix, "Reverb Mix", 0.22f);
+    addChoice (p, ParamId::verbType, "Reverb Type", { "Spring", "Plate" }, 0);
+    addChoice (p, ParamId::filterMode, "Filter Mode (legacy)", { "Low Pass", "High Pass" }, 0);
+    addValue (p, ParamId::lowPass, "Low Pass", { 400.0f, 20000.0f, 1.0f, 0.331922f }, 20000.0f, frequencyAttributes);
+    addValue (p, ParamId::highPass, "High Pass", { 20.0f, 1500.0f, 1.0f, 0.305618f }, 20.0f, frequencyAttributes);
+    addValue (p, ParamId::tone, "Tone", { -1.0f, 1.0f, 0.0f, 1.0f }, 0.0f,
               Attributes()
                   .withStringFromValueFunction ([] (float v, int) { return signedTiltToText (v); })
                   .withValueFromStringFunction (&signedTiltFromText));
-    addPercent (p, "wear", "Wear", 0.0f);
+    addPercent (p, ParamId::wear, "Wear", 0.0f);
     addValue (
-        p, "volume", "Volume", { -24.0f, 12.0f, 0.0f, 1.0f }, 0.0f,
+        p, ParamId::volume, "Volume", { -24.0f, 12.0f, 0.0f, 1.0f }, 0.0f,
         Attributes().withLabel ("dB").withStringFromValueFunction ([] (float v, int) { return decibelsToText (v); }));
-    addSwitch (p, "bypass", "Bypass", false);
-    addSwitch (p, "tremSync", "Tremolo Sync", false);
-    addChoice (p, "tremDiv", "Tremolo Note", noteTexts(), 5);
-    addSwitch (p, "echoSync", "Echo Sync", false);
-    addChoice (p, "echoDiv", "Echo Note", noteTexts(), 7);
-    addChoice (p, "echoStereo", "Echo Stereo", { "Classic", "Wide", "Ping-Pong" }, 0);
-    addChoice (p, "ttRpm", "Record Speed", { "33 1/3 RPM", "45 RPM", "78 RPM" }, 0);
-    addValue (p, "ttPitch", "Pitch", { -8.0f, 8.0f, 0.01f, 1.0f }, 0.0f,
+    addSwitch (p, ParamId::bypass, "Bypass", false);
+    addSwitch (p, ParamId::tremSync, "Tremolo Sync", false);
+    addChoice (p, ParamId::tremDiv, "Tremolo Note", noteTexts(), 5);
+    addSwitch (p, ParamId::echoSync, "Echo Sync", false);
+    addChoice (p, ParamId::echoDiv, "Echo Note", noteTexts(), 7);
+    addChoice (p, ParamId::echoStereo, "Echo Stereo", { "Classic", "Wide", "Ping-Pong" }, 0);
+    addChoice (p, ParamId::ttRpm, "Record Speed", { "33 1/3 RPM", "45 RPM", "78 RPM" }, 0);
+    addValue (p, ParamId::ttPitch, "Pitch", { -8.0f, 8.0f, 0.01f, 1.0f }, 0.0f,
               Attributes()
                   .withLabel ("%")
                   .withStringFromValueFunction ([] (float v, int) { return pitchToText (v); })
                   .withValueFromStringFunction (&pitchFromText));
-    addTilt (p, "fuzzTone", "Fuzz Tone");
-    addPercent (p, "tremStereo", "Tremolo Stereo", 0.0f);
-    addTilt (p, "verbTone", "Reverb Tone");
-    addSwitch (p, "fuzzOctave", "Fuzz Octave", false);
-    addSwitch (p, "tremHarmonic", "Tremolo Harmonic", false);
-    addSwitch (p, "echoHold", "Echo Hold", false);
-    addSwitch (p, "verbPreDelay", "Reverb Pre-Delay", false);
+    addTilt (p, ParamId::fuzzTone, "Fuzz Tone");
+    addPercent (p, ParamId::tremStereo, "Tremolo Stereo", 0.0f);
+    addTilt (p, ParamId::verbTone, "Reverb Tone");
+    addSwitch (p, ParamId::fuzzOctave, "Fuzz Octave", false);
+    addSwitch (p, ParamId::tremHarmonic, "Tremolo Harmonic", false);
+    addSwitch (p, ParamId::echoHold, "Echo Hold", false);
+    addSwitch (p, ParamId::verbPreDelay, "Reverb Pre-Delay", false);
 
     jassert (p.size() == static_cast<size_t> (count));
     return { p.begin(), p.end() };

@@ -1,9 +1,9 @@
 #include "processor/PluginProcessor.h"
 
-#include "dsp/DeckModel.h"
-#include "dsp/FrequencyLimits.h"
+#include "dsp/RampTarget.h"
 #include "editor/PluginEditor.h"
 #include "presets/FactoryPresets.h"
+#include "processor/ParameterIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,28 +14,14 @@ constexpr int maxProcessedChannels = 2;
 constexpr double tailSeconds = 8.0;
 
 // Ramp lengths of the processor's own controls.
-constexpr double fastRampSeconds = 0.02; // drive, volume, tone tilt
-constexpr double slowRampSeconds = 0.03; // switches, cutoffs, bypass crossfade
-constexpr double hostBypassFadeSeconds = 0.02;
+constexpr double fastRampSeconds = 0.02; // drive
+constexpr double slowRampSeconds = 0.03; // switches
 
 // Host tempo rules: ignore nonsense, clamp the rest.
 constexpr double minimumValidBpm = 1.0;
 constexpr double lowestBpm = 20.0;
 constexpr double highestBpm = 400.0;
 
-template <typename Ramp>
-void setRamp (Ramp& ramp, float value, bool snap) noexcept
-{
-    if (snap)
-        ramp.setCurrentAndTargetValue (value);
-    else
-        ramp.setTargetValue (value);
-}
-
-float toUnit (bool on) noexcept
-{
-    return on ? 1.0f : 0.0f;
-}
 } // namespace
 
 //==============================================================================
@@ -53,11 +39,6 @@ SorvaneAudioProcessor::SorvaneAudioProcessor()
     // The oversampler's latency depends on neither the rate nor the block size, so it is known from
     // the start: a VST3 host asks for it when it activates the plugin, before the first prepare.
     setLatencySamples (static_cast<int> (HalfBandOversampler (1).getLatencyInSamples()));
-
-    for (auto* parameter : getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            paramValues.emplace (ranged->getParameterID().toStdString(),
-                                 apvts.getRawParameterValue (ranged->getParameterID()));
 }
 
 SorvaneAudioProcessor::~SorvaneAudioProcessor() = default;
@@ -65,13 +46,6 @@ SorvaneAudioProcessor::~SorvaneAudioProcessor() = default;
 const juce::String SorvaneAudioProcessor::getName() const
 {
     return "Ambrel";
-}
-
-float SorvaneAudioProcessor::param (std::string_view id) const noexcept
-{
-    const auto found = paramValues.find (id);
-    jassert (found != paramValues.end());
-    return found->second->load (std::memory_order_relaxed);
 }
 
 //==============================================================================
@@ -102,17 +76,7 @@ void SorvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumBloc
         line.assign (static_cast<size_t> (dryDelayLength), 0.0f);
     dryDelayWrite = 0;
 
-    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (preparedBlockSize),
-                                        static_cast<juce::uint32> (channels) };
-    lowPassFilter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    highPassFilter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    lowPassFilter.prepare (spec);
-    highPassFilter.prepare (spec);
-
-    maxLowPass = static_cast<float> (FrequencyLimits::highestCorner (sampleRate));
-
-    // The host's bypass stays as the host last left it.
-    hostBypassRamp.reset (sampleRate, hostBypassFadeSeconds);
+    outputStage.prepare (sampleRate, preparedBlockSize, channels);
     jumpRampsToTargets();
 
     updateEffectTargets (true);
@@ -127,25 +91,17 @@ void SorvaneAudioProcessor::buildOversampler (int numChannels, int maximumBlockS
 
 void SorvaneAudioProcessor::jumpRampsToTargets()
 {
-    for (auto* ramp : { &fuzzDriveRamp, &volumeRamp, &toneRamp })
-        ramp->reset (sampleRate, fastRampSeconds);
-    for (auto* ramp : { &fuzzTypeRamp, &fuzzWetRamp, &fuzzToneRamp, &fuzzOctaveRamp, &bypassMixRamp })
-        ramp->reset (sampleRate, slowRampSeconds);
-    for (auto* ramp : { &lowPassRamp, &highPassRamp })
+    fuzzDriveRamp.reset (sampleRate, fastRampSeconds);
+    for (auto* ramp : { &fuzzTypeRamp, &fuzzWetRamp, &fuzzToneRamp, &fuzzOctaveRamp })
         ramp->reset (sampleRate, slowRampSeconds);
 
     setFuzzTargets();
-    volumeRamp.setTargetValue (param ("volume"));
-    toneRamp.setTargetValue (param ("tone"));
-    lowPassRamp.setTargetValue (juce::jmin (maxLowPass, param ("lowPass")));
-    highPassRamp.setTargetValue (param ("highPass"));
-    bypassMixRamp.setTargetValue (toUnit (switchOn ("bypass")));
+    for (auto* ramp : { &fuzzDriveRamp, &fuzzTypeRamp, &fuzzWetRamp, &fuzzToneRamp, &fuzzOctaveRamp })
+        ramp->setCurrentAndTargetValue (ramp->getTargetValue());
 
-    for (auto* ramp : { &fuzzDriveRamp, &fuzzTypeRamp, &fuzzWetRamp, &fuzzToneRamp, &fuzzOctaveRamp, &volumeRamp,
-                        &toneRamp, &bypassMixRamp })
-        ramp->setCurrentAndTargetValue (ramp->getTargetValue());
-    for (auto* ramp : { &lowPassRamp, &highPassRamp })
-        ramp->setCurrentAndTargetValue (ramp->getTargetValue());
+    // Before the first block the deck is where its key says: stopped exactly when the bypass is on.
+    toneStack.setControls (toneControls(), true);
+    outputStage.setControls (outputControls (values.isOn<ParamId::bypass>()), true);
 }
 
 void SorvaneAudioProcessor::releaseResources() {}
@@ -170,8 +126,7 @@ void SorvaneAudioProcessor::clearChain() noexcept
     recordWear.reset();
     deck.reset();
     toneStack.reset();
-    lowPassFilter.reset();
-    highPassFilter.reset();
+    outputStage.reset();
 }
 
 //==============================================================================
@@ -201,7 +156,7 @@ void SorvaneAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce:
 
     // Coming back from a rested bypass, the chain starts as it does after a prepare: it was cleared
     // when it came to rest, so nothing from before the bypass plays on.
-    hostBypassRamp.setTargetValue (toUnit (hostBypassed));
+    outputStage.setHostBypassed (hostBypassed);
     if (chainResting && ! hostBypassed)
     {
         chainResting = false;
@@ -267,12 +222,14 @@ void SorvaneAudioProcessor::processChunk (juce::AudioBuffer<float>& chunk, bool 
     reverb.process (chunk);
     recordWear.process (chunk);
     deck.process (chunk);
-    processToneTilt (chunk);
-    processOutputStage (chunk);
+    toneStack.setControls (toneControls(), false);
+    toneStack.process (chunk);
+    outputStage.setControls (outputControls (deck.isStopped()), false);
+    outputStage.process (chunk, dryBuffer);
 
     // Once the host's bypass has faded in, the chain rests. It is cleared now rather than when it
     // comes back, so that no echo or reverb tail from before the bypass can return with it.
-    if (hostBypassRamp.getTargetValue() >= 1.0f && ! hostBypassRamp.isSmoothing())
+    if (outputStage.isHostBypassComplete())
     {
         clearChain();
         chainResting = true;
@@ -302,11 +259,11 @@ void SorvaneAudioProcessor::writeDryPath (const juce::AudioBuffer<float>& chunk)
 
 void SorvaneAudioProcessor::setFuzzTargets()
 {
-    fuzzDriveRamp.setTargetValue (param ("fuzz"));
-    fuzzTypeRamp.setTargetValue (toUnit (choiceIndex ("fuzzType") == 1));
-    fuzzWetRamp.setTargetValue (switchOn ("fuzzOn") ? param ("fuzzBlend") : 0.0f);
-    fuzzToneRamp.setTargetValue (param ("fuzzTone"));
-    fuzzOctaveRamp.setTargetValue (toUnit (switchOn ("fuzzOctave")));
+    fuzzDriveRamp.setTargetValue (values.get<ParamId::fuzz>());
+    fuzzTypeRamp.setTargetValue (RampTarget::of (values.choice<ParamId::fuzzType>() == 1));
+    fuzzWetRamp.setTargetValue (values.isOn<ParamId::fuzzOn>() ? values.get<ParamId::fuzzBlend>() : 0.0f);
+    fuzzToneRamp.setTargetValue (values.get<ParamId::fuzzTone>());
+    fuzzOctaveRamp.setTargetValue (RampTarget::of (values.isOn<ParamId::fuzzOctave>()));
 }
 
 void SorvaneAudioProcessor::processFuzz (juce::AudioBuffer<float>& chunk)
@@ -331,76 +288,6 @@ void SorvaneAudioProcessor::processFuzz (juce::AudioBuffer<float>& chunk)
     auto oversampled = fuzzEngine.oversampler->processSamplesUp (block);
     fuzzEngine.process (oversampled, start, end, fuzzNoise);
     fuzzEngine.oversampler->processSamplesDown (block);
-}
-
-void SorvaneAudioProcessor::processToneTilt (juce::AudioBuffer<float>& chunk)
-{
-    toneRamp.setTargetValue (param ("tone"));
-    toneStack.updateTiltFilters (toneRamp.skip (chunk.getNumSamples()));
-    toneStack.process (juce::dsp::AudioBlock<float> (chunk));
-}
-
-void SorvaneAudioProcessor::setOutputTargets()
-{
-    volumeRamp.setTargetValue (param ("volume"));
-    bypassMixRamp.setTargetValue (toUnit (! deck.deckRunning && deck.motorLevel <= 0.0f));
-    lowPassRamp.setTargetValue (juce::jmin (maxLowPass, param ("lowPass")));
-    highPassRamp.setTargetValue (param ("highPass"));
-}
-
-void SorvaneAudioProcessor::processOutputStage (juce::AudioBuffer<float>& chunk)
-{
-    setOutputTargets();
-
-    const auto numChannels = chunk.getNumChannels();
-    const auto numSamples = chunk.getNumSamples();
-
-    // A ramp that is not moving gives its target for every sample of the block, so its value (and
-    // a filter's design from it) is taken once; moving ones advance sample by sample, and a gliding
-    // cutoff redesigns its filter every sample so that sweeps stay smooth.
-    const bool volumeMoves = volumeRamp.isSmoothing();
-    const bool mixMoves = bypassMixRamp.isSmoothing();
-    const bool hostMixMoves = hostBypassRamp.isSmoothing();
-    const bool lowPassMoves = lowPassRamp.isSmoothing();
-    const bool highPassMoves = highPassRamp.isSmoothing();
-
-    auto gain = juce::Decibels::decibelsToGain (volumeRamp.getTargetValue());
-    auto mix = bypassMixRamp.getTargetValue();
-    auto hostMix = hostBypassRamp.getTargetValue();
-    if (! lowPassMoves)
-        lowPassFilter.setCutoffFrequency (lowPassRamp.getTargetValue());
-    if (! highPassMoves)
-        highPassFilter.setCutoffFrequency (highPassRamp.getTargetValue());
-
-    std::array<float*, maxProcessedChannels> samples {};
-    std::array<const float*, maxProcessedChannels> dry {};
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        samples[static_cast<size_t> (channel)] = chunk.getWritePointer (channel);
-        dry[static_cast<size_t> (channel)] = dryBuffer.getReadPointer (channel);
-    }
-
-    for (int s = 0; s < numSamples; ++s)
-    {
-        if (volumeMoves)
-            gain = juce::Decibels::decibelsToGain (volumeRamp.getNextValue());
-        if (mixMoves)
-            mix = bypassMixRamp.getNextValue();
-        if (hostMixMoves)
-            hostMix = hostBypassRamp.getNextValue();
-        if (lowPassMoves)
-            lowPassFilter.setCutoffFrequency (lowPassRamp.getNextValue());
-        if (highPassMoves)
-            highPassFilter.setCutoffFrequency (highPassRamp.getNextValue());
-
-        for (size_t channel = 0; channel < static_cast<size_t> (numChannels); ++channel)
-        {
-            const auto c = static_cast<int> (channel);
-            const auto y = lowPassFilter.processSample (c, highPassFilter.processSample (c, samples[channel][s]));
-            const auto wet = y * gain * (1.0f - mix) + dry[channel][s] * mix;
-            samples[channel][s] = wet * (1.0f - hostMix) + dry[channel][s] * hostMix;
-        }
-    }
 }
 
 //==============================================================================
@@ -429,68 +316,69 @@ void SorvaneAudioProcessor::readPlayHead()
     hostPlaying = position->getIsPlaying();
 }
 
+ToneStack::Controls SorvaneAudioProcessor::toneControls() const noexcept
+{
+    return { values.get<ParamId::tone>() };
+}
+
+OutputStage::Controls SorvaneAudioProcessor::outputControls (bool deckStopped) const noexcept
+{
+    return { values.get<ParamId::volume>(), values.get<ParamId::lowPass>(), values.get<ParamId::highPass>(),
+             deckStopped };
+}
+
 void SorvaneAudioProcessor::updateEffectTargets (bool snap)
 {
     const auto secondsPerBeat = 60.0 / hostBpm;
 
-    // Tremolo: a synced rate is one cycle per note value and never glides.
-    const bool tremSynced = switchOn ("tremSync");
-    const auto tremBeats = NoteDiv::table()[static_cast<size_t> (NoteDiv::indexFor (param ("tremDiv")))].quarterNotes;
-    const auto rate = tremSynced ? static_cast<float> (1.0 / (tremBeats * secondsPerBeat)) : param ("tremRate");
-    setRamp (tremolo.rate, rate, snap || tremSynced);
-    setRamp (tremolo.depth, param ("tremDepth"), snap);
-    setRamp (tremolo.shape, toUnit (choiceIndex ("tremShape") == 1), snap);
-    setRamp (tremolo.on, toUnit (switchOn ("tremOn")), snap);
-    setRamp (tremolo.stereo, param ("tremStereo"), snap);
-    setRamp (tremolo.harmonic, toUnit (switchOn ("tremHarmonic")), snap);
-
-    // Lock the tremolo to the host's beat grid, shifted back by our latency so that the audible
-    // pulse lands on the beat.
-    if (tremSynced && hostPlaying && hostHasPpq)
+    // Tremolo: a synced rate is one cycle per note value, locked to the host's beat grid while the
+    // host plays, shifted back by our latency so that the audible pulse lands on the beat.
+    const auto tremBeats =
+        NoteDiv::table()[static_cast<size_t> (NoteDiv::indexFor (values.get<ParamId::tremDiv>()))].quarterNotes;
+    Tremolo::Controls tremoloControls;
+    tremoloControls.synced = values.isOn<ParamId::tremSync>();
+    tremoloControls.rate = tremoloControls.synced ? static_cast<float> (1.0 / (tremBeats * secondsPerBeat))
+                                                  : values.get<ParamId::tremRate>();
+    tremoloControls.depth = values.get<ParamId::tremDepth>();
+    tremoloControls.shape = RampTarget::of (values.choice<ParamId::tremShape>() == 1);
+    tremoloControls.on = values.isOn<ParamId::tremOn>();
+    tremoloControls.stereo = values.get<ParamId::tremStereo>();
+    tremoloControls.harmonic = RampTarget::of (values.isOn<ParamId::tremHarmonic>());
+    if (tremoloControls.synced && hostPlaying && hostHasPpq)
     {
         const auto latencyBeats = getLatencySamples() / sampleRate / secondsPerBeat;
         const auto x = (hostPpq - latencyBeats) / tremBeats;
-        const auto phase = static_cast<float> (x - std::floor (x));
-        tremolo.phase = phase < 1.0f ? phase : 0.0f;
+        tremoloControls.beatPhase = static_cast<float> (x - std::floor (x));
     }
+    tremolo.setControls (tremoloControls, snap);
 
     // Tape echo.
-    const auto echoRate = static_cast<double> (echo.getSampleRate());
-    const auto echoBeats = NoteDiv::table()[static_cast<size_t> (NoteDiv::indexFor (param ("echoDiv")))].quarterNotes;
-    const auto timeMs =
-        switchOn ("echoSync") ? secondsPerBeat * echoBeats * 1000.0 : static_cast<double> (param ("echoTime"));
-    const auto delaySamples = timeMs * 0.001 * echoRate;
-    echo.delayTarget = delaySamples < 1.0
-                           ? 1.0f
-                           : static_cast<float> (juce::jmin (delaySamples, TapeEcho::longestDelaySeconds * echoRate));
-    if (snap || echo.currentDelay <= 0.0f)
-        echo.currentDelay = echo.delayTarget;
-
-    setRamp (echo.feedback, TapeEcho::feedbackForRepeats (param ("echoRepeats")), snap);
-    setRamp (echo.mix, param ("echoMix"), snap);
-    setRamp (echo.on, toUnit (switchOn ("echoOn")), snap);
-    setRamp (echo.hold, toUnit (switchOn ("echoHold")), snap);
-
-    const auto mode = static_cast<TapeEcho::StereoMode> (choiceIndex ("echoStereo"));
-    const auto offsets = TapeEcho::headOffsets (mode, echo.getSampleRate());
-    setRamp (echo.offsetLeft, offsets.left, snap);
-    setRamp (echo.offsetRight, offsets.right, snap);
-    setRamp (echo.pingPong, toUnit (mode == TapeEcho::StereoMode::pingPong), snap);
+    const auto echoBeats =
+        NoteDiv::table()[static_cast<size_t> (NoteDiv::indexFor (values.get<ParamId::echoDiv>()))].quarterNotes;
+    TapeEcho::Controls echoControls;
+    echoControls.timeMs = values.isOn<ParamId::echoSync>() ? secondsPerBeat * echoBeats * 1000.0
+                                                           : static_cast<double> (values.get<ParamId::echoTime>());
+    echoControls.repeats = values.get<ParamId::echoRepeats>();
+    echoControls.mix = values.get<ParamId::echoMix>();
+    echoControls.on = values.isOn<ParamId::echoOn>();
+    echoControls.hold = values.isOn<ParamId::echoHold>();
+    echoControls.stereo = static_cast<TapeEcho::StereoMode> (values.choice<ParamId::echoStereo>());
+    echo.setControls (echoControls, snap);
 
     // Reverb and wear.
-    setRamp (reverb.decay, param ("verbDecay"), snap);
-    setRamp (reverb.mix, param ("verbMix"), snap);
-    setRamp (reverb.on, toUnit (switchOn ("verbOn")), snap);
-    setRamp (reverb.plateMix, toUnit (choiceIndex ("verbType") == 1), snap);
-    setRamp (reverb.tone, param ("verbTone"), snap);
-    setRamp (reverb.preDelay, toUnit (switchOn ("verbPreDelay")), snap);
-    setRamp (recordWear.wear, param ("wear"), snap);
+    VintageReverb::Controls reverbControls;
+    reverbControls.decay = values.get<ParamId::verbDecay>();
+    reverbControls.mix = values.get<ParamId::verbMix>();
+    reverbControls.on = values.isOn<ParamId::verbOn>();
+    reverbControls.plate = values.choice<ParamId::verbType>() == 1;
+    reverbControls.tone = values.get<ParamId::verbTone>();
+    reverbControls.preDelay = values.isOn<ParamId::verbPreDelay>();
+    reverb.setControls (reverbControls, snap);
+    recordWear.setControls ({ values.get<ParamId::wear>() }, snap);
 
     // Deck: the bypass switch is the start/stop key.
-    deck.deckRunning = ! switchOn ("bypass");
-    deck.speedTarget = DeckModel::targetSpeed (choiceIndex ("ttRpm"), param ("ttPitch"));
-    if (snap)
-        deck.snapToTargets();
+    deck.setControls (
+        { ! values.isOn<ParamId::bypass>(), values.choice<ParamId::ttRpm>(), values.get<ParamId::ttPitch>() }, snap);
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/FuzzEngine.h"
+#include "dsp/OutputStage.h"
 #include "dsp/RecordDeck.h"
 #include "dsp/RecordWear.h"
 #include "dsp/TapeEcho.h"
@@ -8,15 +9,11 @@
 #include "dsp/Tremolo.h"
 #include "dsp/VintageReverb.h"
 #include "presets/PresetManager.h"
+#include "processor/ParameterValues.h"
 #include "processor/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
-
-#include <atomic>
-#include <map>
-#include <string>
-#include <string_view>
 
 /** The audio processor: the parameter tree, the preset manager and the effect chain
     fuzz → tremolo → tape echo → reverb → record wear → record deck → tone tilt → filters → volume,
@@ -84,17 +81,12 @@ public:
 
 private:
     using LinearRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
-    using MultiplicativeRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
-
-    /** Plain value of a parameter, read lock- and allocation-free. */
-    float param (std::string_view id) const noexcept;
-    bool switchOn (std::string_view id) const noexcept { return param (id) > 0.5f; }
-    int choiceIndex (std::string_view id) const noexcept { return static_cast<int> (param (id)); }
 
     void buildOversampler (int numChannels, int maximumBlockSize);
     void setFuzzTargets();
-    void setOutputTargets();
     void jumpRampsToTargets();
+    ToneStack::Controls toneControls() const noexcept;
+    OutputStage::Controls outputControls (bool deckStopped) const noexcept;
     void readPlayHead();
 
     /** Clears the audio memories of the chain, leaving the dry line alone. */
@@ -109,10 +101,8 @@ private:
     void processChunk (juce::AudioBuffer<float>& chunk, bool firstOfBlock);
     void writeDryPath (const juce::AudioBuffer<float>& chunk);
     void processFuzz (juce::AudioBuffer<float>& chunk);
-    void processToneTilt (juce::AudioBuffer<float>& chunk);
-    void processOutputStage (juce::AudioBuffer<float>& chunk);
 
-    std::map<std::string, std::atomic<float>*, std::less<>> paramValues;
+    ParameterValues values { apvts };
 
     FuzzEngine fuzzEngine;
     juce::Random fuzzNoise;
@@ -122,19 +112,12 @@ private:
     RecordWear recordWear;
     RecordDeck deck;
     ToneStack toneStack;
+    OutputStage outputStage;
 
     LinearRamp fuzzDriveRamp, fuzzTypeRamp, fuzzWetRamp, fuzzToneRamp, fuzzOctaveRamp;
-    MultiplicativeRamp lowPassRamp, highPassRamp;
-    LinearRamp volumeRamp, toneRamp, bypassMixRamp;
 
-    /** 0 … 1 crossfade from the chain to the dry line for the host's bypass. */
-    LinearRamp hostBypassRamp;
     /** True while the host's bypass has fully faded in: the chain rests, cleared. */
     bool chainResting = false;
-
-    juce::dsp::StateVariableTPTFilter<float> lowPassFilter;
-    juce::dsp::StateVariableTPTFilter<float> highPassFilter;
-    float maxLowPass = 20000.0f;
 
     juce::AudioBuffer<float> dryBuffer;
     std::array<std::vector<float>, 2> dryDelayLines;

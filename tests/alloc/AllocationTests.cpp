@@ -3,6 +3,7 @@
 
 #include "AllocationCounter.h"
 #include "presets/FactoryPresets.h"
+#include "processor/ParameterIds.h"
 #include "support/ProcessorHarness.h"
 #include "support/SignalTools.h"
 
@@ -70,16 +71,16 @@ TEST (Allocations, NoneWhileProcessing)
             }
 
         // Stop and start the record, with the brake and spin-up played out.
-        h.setParam ("bypass", 1.0f);
+        h.setParam (ParamId::bypass, 1.0f);
         run (48000 * 2 / blockSize + 1);
-        h.setParam ("bypass", 0.0f);
+        h.setParam (ParamId::bypass, 0.0f);
         run (48000 / blockSize + 1);
 
         // Tempo changes with synced modulation, host playing and stopped.
-        h.setParam ("tremSync", 1.0f);
-        h.setParam ("echoSync", 1.0f);
-        h.setParam ("tremOn", 1.0f);
-        h.setParam ("echoOn", 1.0f);
+        h.setParam (ParamId::tremSync, 1.0f);
+        h.setParam (ParamId::echoSync, 1.0f);
+        h.setParam (ParamId::tremOn, 1.0f);
+        h.setParam (ParamId::echoOn, 1.0f);
         h.playHead.playing = true;
         for (const auto bpm : { 60.0, 133.0, 400.0, 10.0 })
         {

@@ -1,4 +1,5 @@
 #include "dsp/FuzzEngine.h"
+#include "processor/ParameterIds.h"
 #include "support/ProcessorHarness.h"
 #include "support/SignalTools.h"
 
@@ -548,7 +549,7 @@ namespace
 /** Every other module off, the given fuzz settings, then prepared so that nothing ramps. */
 void onlyTheFuzz (ProcessorHarness& h, std::initializer_list<std::pair<const char*, float>> settings = {})
 {
-    for (const auto* id : { "tremOn", "echoOn", "verbOn", "wear" })
+    for (const auto* id : { ParamId::tremOn, ParamId::echoOn, ParamId::verbOn, ParamId::wear })
         h.setParam (id, 0.0f);
     for (const auto& [id, value] : settings)
         h.setParam (id, value);
@@ -559,8 +560,8 @@ void onlyTheFuzz (ProcessorHarness& h, std::initializer_list<std::pair<const cha
 TEST (FuzzProcessor, BlendZeroIsTheSameAsFuzzOff)
 {
     ProcessorHarness off, blendZero;
-    onlyTheFuzz (off, { { "fuzzOn", 0.0f } });
-    onlyTheFuzz (blendZero, { { "fuzzBlend", 0.0f } });
+    onlyTheFuzz (off, { { ParamId::fuzzOn, 0.0f } });
+    onlyTheFuzz (blendZero, { { ParamId::fuzzBlend, 0.0f } });
 
     const auto input = noise (8192, 2, 0.4f, 4);
     const auto a = off.render (input);
@@ -581,7 +582,7 @@ TEST (FuzzProcessor, SwitchingOffFadesOutThenResetsTheFuzz)
     EXPECT_GT (fuzz.channels[0].stages[0].env, 0.0f);
 
     // The blend ramps to 0 over 30 ms; the block after that clears the state.
-    h.setParam ("fuzzOn", 0.0f);
+    h.setParam (ParamId::fuzzOn, 0.0f);
     h.render (sine (220.0, 48000.0, 4096, 2, 0.5f));
     EXPECT_EQ (fuzz.activeLevel, 0.0f);
     for (const auto& ch : fuzz.channels)

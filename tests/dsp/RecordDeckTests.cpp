@@ -1,4 +1,5 @@
 #include "dsp/RecordDeck.h"
+#include "processor/ParameterIds.h"
 #include "support/ProcessorHarness.h"
 #include "support/SignalTools.h"
 
@@ -10,14 +11,14 @@ namespace
 {
 constexpr double rate = 48000.0;
 
-/** A prepared deck put straight into the running or stopped state, as a snapped target update does. */
-RecordDeck preparedDeck (double sampleRate, float speedTarget, bool running)
+constexpr RecordDeck::Controls running33 { true, 0, 0.0f }, running45 { true, 1, 0.0f }, stopped33 { false, 0, 0.0f };
+
+/** A prepared deck put straight into the state of its controls, as a snapped target update does. */
+RecordDeck preparedDeck (double sampleRate, const RecordDeck::Controls& controls)
 {
     RecordDeck deck;
     deck.prepare (sampleRate);
-    deck.speedTarget = speedTarget;
-    deck.deckRunning = running;
-    deck.snapToTargets();
+    deck.setControls (controls, true);
     return deck;
 }
 
@@ -31,7 +32,7 @@ void render (RecordDeck& deck, juce::AudioBuffer<float>& buffer, int start = 0, 
 /** Every module before the deck off, so the deck and the output stage hear the input. */
 void quietChain (ProcessorHarness& h)
 {
-    for (const auto* id : { "fuzzOn", "tremOn", "echoOn", "verbOn", "wear" })
+    for (const auto* id : { ParamId::fuzzOn, ParamId::tremOn, ParamId::echoOn, ParamId::verbOn, ParamId::wear })
         h.setParam (id, 0.0f);
     h.prepare();
 }
@@ -64,7 +65,7 @@ TEST (RecordDeck, RingSizesArePowersOfTwoForTheWindowAndTheBrake)
 
 TEST (RecordDeck, StraightSpeedIsSampleExact)
 {
-    auto deck = preparedDeck (rate, 1.0f, true);
+    auto deck = preparedDeck (rate, running33);
     const auto input = noise (9600);
     auto output = input;
     render (deck, output);
@@ -84,8 +85,8 @@ TEST (RecordDeck, RecordSpeedAndPitchShiftA440Tone)
         ProcessorHarness h;
         quietChain (h);
         // Set after the prepare, so the speed glides and the shifter fades in as on a live change.
-        h.setParam ("ttRpm", static_cast<float> (rpm));
-        h.setParam ("ttPitch", pitch);
+        h.setParam (ParamId::ttRpm, static_cast<float> (rpm));
+        h.setParam (ParamId::ttPitch, pitch);
         const auto output = h.render (sine (440.0, rate, 48000));
         // Each head jumps back a whole window, so the tone lands on the nearest line of a comb
         // around 440 Hz × speed (lines 2 × head-jump rate apart): within 1 %.
@@ -98,18 +99,18 @@ TEST (RecordDeck, RecordSpeedAndPitchShiftA440Tone)
 
 TEST (RecordDeck, ReturningToStraightFadesTheShifterOutWithin40ms)
 {
-    auto deck = preparedDeck (rate, 1.35f, true);
+    auto deck = preparedDeck (rate, running45);
     auto warmUp = noise (24000, 2, 0.5f, 3);
     render (deck, warmUp);
 
-    deck.speedTarget = 1.0f;
+    deck.setControls (running33, false);
     const auto input = noise (4800);
     auto output = input;
     int fadedAt = -1;
     for (int s = 0; s < input.getNumSamples() && fadedAt < 0; ++s)
     {
         render (deck, output, s, 1, 1);
-        if (deck.shiftMix <= 0.0f)
+        if (deck.getShiftMix() <= 0.0f)
             fadedAt = s;
     }
     EXPECT_GE (fadedAt, 1900);
@@ -122,8 +123,8 @@ TEST (RecordDeck, ReturningToStraightFadesTheShifterOutWithin40ms)
 
 TEST (RecordDeck, StopBrakesToSilenceWithFallingPitch)
 {
-    auto deck = preparedDeck (rate, 1.0f, true);
-    deck.deckRunning = false;
+    auto deck = preparedDeck (rate, running33);
+    deck.setControls (stopped33, false);
     const auto input = sine (1000.0, rate, 62400);
     auto output = input;
     render (deck, output);
@@ -140,14 +141,14 @@ TEST (RecordDeck, StopBrakesToSilenceWithFallingPitch)
     // (The float motor steps land on 0 a few samples either side of 57600.)
     EXPECT_EQ (peak (output, 0, silentAt + 48), 0.0f);
     EXPECT_EQ (peak (output, 1, silentAt + 48), 0.0f);
-    EXPECT_EQ (deck.motorLevel, 0.0f);
-    EXPECT_DOUBLE_EQ (deck.lag, 0.0);
+    EXPECT_EQ (deck.getMotorLevel(), 0.0f);
+    EXPECT_DOUBLE_EQ (deck.getLag(), 0.0);
 }
 
 TEST (RecordDeck, StartSpinsUpRisingInPitchAndCatchesUpWithinEightyMilliseconds)
 {
-    auto deck = preparedDeck (rate, 1.0f, false);
-    deck.deckRunning = true;
+    auto deck = preparedDeck (rate, stopped33);
+    deck.setControls (running33, false);
     const auto input = sine (1000.0, rate, 48000);
     auto output = input;
     render (deck, output);
@@ -160,32 +161,32 @@ TEST (RecordDeck, StartSpinsUpRisingInPitchAndCatchesUpWithinEightyMilliseconds)
     constexpr int atSpeed = 28800;
     EXPECT_NE (output.getSample (0, atSpeed + 1920), input.getSample (0, atSpeed + 1920));
     expectSameFrom (output, input, atSpeed + 3840 + 4);
-    EXPECT_DOUBLE_EQ (deck.lag, 0.0);
-    EXPECT_EQ (deck.catchUp, 0.0f);
+    EXPECT_DOUBLE_EQ (deck.getLag(), 0.0);
+    EXPECT_EQ (deck.getCatchUp(), 0.0f);
 }
 
 TEST (RecordDeck, StopReleasedAfterPointThreeSecondsTurnsTheMotorAround)
 {
-    auto deck = preparedDeck (rate, 1.0f, true);
+    auto deck = preparedDeck (rate, running33);
     auto input = noise (48000);
     auto output = input;
 
-    deck.deckRunning = false;
+    deck.setControls (stopped33, false);
     render (deck, output, 0, 14400);
-    EXPECT_NEAR (deck.motorLevel, 0.75f, 1e-3f);
-    EXPECT_NEAR (deck.lag, 1800.0, 5.0); // the record fell behind by ∫ t / 1.2 s
+    EXPECT_NEAR (deck.getMotorLevel(), 0.75f, 1e-3f);
+    EXPECT_NEAR (deck.getLag(), 1800.0, 5.0); // the record fell behind by ∫ t / 1.2 s
 
-    deck.deckRunning = true;
+    deck.setControls (running33, false);
     int s = 14400;
-    while (deck.motorLevel < 1.0f && s < 48000)
+    while (deck.getMotorLevel() < 1.0f && s < 48000)
         render (deck, output, s++, 1, 1);
 
     EXPECT_NEAR (s - 14400, 7200, 20); // back at speed within about 0.15 s
-    EXPECT_NEAR (deck.lag, 2700.0, 5.0);
-    EXPECT_GT (deck.catchUp, 0.99f);
+    EXPECT_NEAR (deck.getLag(), 2700.0, 5.0);
+    EXPECT_GT (deck.getCatchUp(), 0.99f);
 
     render (deck, output, s, 3840);
-    EXPECT_DOUBLE_EQ (deck.lag, 0.0);
+    EXPECT_DOUBLE_EQ (deck.getLag(), 0.0);
     render (deck, output, s + 3840, 48000 - s - 3840);
     expectSameFrom (output, input, s + 3840);
 }

@@ -16,7 +16,7 @@ RecordWear preparedWear (double sampleRate, float amount)
 {
     RecordWear wear;
     wear.prepare (sampleRate);
-    wear.wear.setCurrentAndTargetValue (amount);
+    wear.setControls ({ amount }, true);
     return wear;
 }
 
@@ -106,7 +106,7 @@ TEST (RecordWear, SettledZeroIsSampleExactAndDrawsNoNoise)
     // of a record worn from the start.
     auto silence = noise (1024, 2, 0.0f);
     renderInBlocks (wear, silence);
-    wear.wear.setCurrentAndTargetValue (1.0f);
+    wear.setControls ({ 1.0f }, true);
     auto afterBypass = noise (4800, 2, 0.0f);
     renderInBlocks (wear, afterBypass);
 
@@ -255,7 +255,7 @@ TEST (RecordWear, TurningWearUpDoesNotClick)
                     [&wear] (int start)
                     {
                         if (start == 12288)
-                            wear.wear.setTargetValue (0.5f);
+                            wear.setControls ({ 0.5f }, false);
                     });
 
     float largestStep = 0.0f;

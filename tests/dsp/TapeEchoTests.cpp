@@ -1,4 +1,5 @@
 #include "dsp/TapeEcho.h"
+#include "processor/ParameterIds.h"
 #include "support/ProcessorHarness.h"
 #include "support/SignalTools.h"
 
@@ -16,29 +17,20 @@ constexpr int blockSize = 512;
 using Mode = TapeEcho::StereoMode;
 constexpr auto classic = Mode::classic, wide = Mode::wide, pingPong = Mode::pingPong;
 
+/** The controls as the tests write them: time, repeats, mix and mode first, the echo on. */
 struct EchoSettings
 {
     float timeMs = 100.0f;
     float repeats = 0.0f;
     float mix = 1.0f;
     Mode mode = classic;
-    float hold = 0.0f;
-    float on = 1.0f;
+    bool hold = false;
+    bool on = true;
 };
 
-/** Sets the targets from the controls through the echo's own mappings, at once. */
-void setTargets (TapeEcho& echo, const EchoSettings& s)
+void setTargets (TapeEcho& echo, const EchoSettings& s, bool snap = true)
 {
-    const auto rate = static_cast<double> (echo.getSampleRate());
-    echo.delayTarget = echo.currentDelay = static_cast<float> (s.timeMs * 0.001 * rate);
-    echo.feedback.setCurrentAndTargetValue (TapeEcho::feedbackForRepeats (s.repeats));
-    echo.mix.setCurrentAndTargetValue (s.mix);
-    echo.on.setCurrentAndTargetValue (s.on);
-    echo.hold.setCurrentAndTargetValue (s.hold);
-    const auto offsets = TapeEcho::headOffsets (s.mode, echo.getSampleRate());
-    echo.offsetLeft.setCurrentAndTargetValue (offsets.left);
-    echo.offsetRight.setCurrentAndTargetValue (offsets.right);
-    echo.pingPong.setCurrentAndTargetValue (s.mode == pingPong ? 1.0f : 0.0f);
+    echo.setControls ({ s.timeMs, s.repeats, s.mix, s.on, s.hold, s.mode }, snap);
 }
 
 std::unique_ptr<TapeEcho> makeEcho (const EchoSettings& s, double sampleRate = rate48k)
@@ -129,7 +121,7 @@ TEST (TapeEcho, MixZeroLeavesTheInputExactlyWhileTheTapeRuns)
     for (int c = 0; c < 2; ++c)
         for (int s = 0; s < input.getNumSamples(); ++s)
             ASSERT_EQ (output.getSample (c, s), input.getSample (c, s)) << "channel " << c << " sample " << s;
-    EXPECT_GT (echo->tailLevel, 1e-3f); // the repeats circulate unheard
+    EXPECT_GT (echo->getTailLevel(), 1e-3f); // the repeats circulate unheard
 }
 
 TEST (TapeEcho, WithoutRepeatsAClickReturnsOnceAtTheDelayOfEachHead)
@@ -230,7 +222,8 @@ TEST (TapeEcho, HoldKeepsThePhraseRepeatingAndHearsNewPlayingDryOnly)
     // A 560 Hz phrase (where the tape filter passes most) is put on tape, then hold is engaged
     // and a new 1.2 kHz part is played over it.
     constexpr int second = 48000;
-    auto echo = makeEcho ({ 250.0f, 0.5f, 1.0f, classic });
+    EchoSettings settings { 250.0f, 0.5f, 1.0f, classic };
+    auto echo = makeEcho (settings);
 
     auto phrase = sine (560.0, rate48k, 4800, 2, 0.3f);
     auto out = phrase;
@@ -240,7 +233,8 @@ TEST (TapeEcho, HoldKeepsThePhraseRepeatingAndHearsNewPlayingDryOnly)
     run (*echo, rest);
 
     // Hold closes the input over 60 ms; the new part starts once it is closed.
-    echo->hold.setTargetValue (1.0f);
+    settings.hold = true;
+    setTargets (*echo, settings, false);
     juce::AudioBuffer<float> closing (2, 2880);
     closing.clear();
     run (*echo, closing);
@@ -259,7 +253,8 @@ TEST (TapeEcho, HoldKeepsThePhraseRepeatingAndHearsNewPlayingDryOnly)
     EXPECT_GT (toneAmplitude (wet, 0, 560.0, rate48k, 2 * second, second), 0.02);
 
     // Releasing hold opens the input again: the new part now repeats.
-    echo->hold.setTargetValue (0.0f);
+    settings.hold = false;
+    setTargets (*echo, settings, false);
     auto released = sine (1200.0, rate48k, second, 2, 0.3f);
     const auto releasedInput = released;
     run (*echo, released);
@@ -292,14 +287,16 @@ TEST (TapeEcho, FullRepeatsRunAwayButSettleBounded)
 TEST (TapeEcho, SwitchedOffTheRepeatsFadeOutAndThenProcessingStops)
 {
     // A 50 ms burst repeating every 100 ms: its repeats leave silent blocks between them.
-    auto echo = makeEcho ({ 100.0f, 0.5f, 1.0f, classic });
+    EchoSettings settings { 100.0f, 0.5f, 1.0f, classic };
+    auto echo = makeEcho (settings);
     auto burst = noise (2400, 2, 0.5f);
     run (*echo, burst);
     juce::AudioBuffer<float> gap (2, 9600);
     gap.clear();
     run (*echo, gap);
 
-    echo->on.setTargetValue (0.0f);
+    settings.on = false;
+    setTargets (*echo, settings, false);
     juce::AudioBuffer<float> after (2, 3 * 48000);
     after.clear();
     run (*echo, after);
@@ -320,36 +317,39 @@ TEST (TapeEcho, SwitchedOffTheRepeatsFadeOutAndThenProcessingStops)
 
     // The tail has stopped: nothing is touched, even while new playing arrives, and a new time is
     // taken at once.
-    echo->delayTarget = 9000.0f;
+    settings.timeMs = 187.5f; // 9000 samples
+    setTargets (*echo, settings, false);
     const auto input = noise (4 * blockSize, 2, 0.5f, 9);
     auto output = input;
     run (*echo, output);
     for (int c = 0; c < 2; ++c)
         for (int s = 0; s < input.getNumSamples(); ++s)
             ASSERT_EQ (output.getSample (c, s), input.getSample (c, s)) << "channel " << c << " sample " << s;
-    EXPECT_EQ (echo->currentDelay, 9000.0f);
+    EXPECT_EQ (echo->getCurrentDelay(), 9000.0f);
 }
 
 TEST (TapeEcho, ANewTimeGlidesAndBendsThePitchOfTheRepeats)
 {
-    auto echo = makeEcho ({ 100.0f, 0.0f, 1.0f, classic });
+    EchoSettings settings { 100.0f, 0.0f, 1.0f, classic };
+    auto echo = makeEcho (settings);
     constexpr int block = 480;
     auto lead = sine (1000.0, rate48k, 48000, 2, 0.3f);
     run (*echo, lead, block);
 
     // 100 ms → 600 ms: a one-pole glide with a 220 ms time constant, no jump.
-    echo->delayTarget = 28800.0f;
+    settings.timeMs = 600.0f; // 28800 samples
+    setTargets (*echo, settings, false);
     const auto start = sine (1000.0, rate48k, 48000, 2, 0.3f);
     auto output = start;
     std::vector<float> delays;
     for (int offset = 0; offset < output.getNumSamples(); offset += block)
     {
         juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, offset, block);
-        const auto before = echo->currentDelay;
+        const auto before = echo->getCurrentDelay();
         echo->process (view);
-        delays.push_back (echo->currentDelay);
-        ASSERT_GE (echo->currentDelay, before);
-        ASSERT_LT (echo->currentDelay - before, 24000.0f * (1.0f - std::exp (-block / (0.22f * 48000.0f))) + 1.0f);
+        delays.push_back (echo->getCurrentDelay());
+        ASSERT_GE (echo->getCurrentDelay(), before);
+        ASSERT_LT (echo->getCurrentDelay() - before, 24000.0f * (1.0f - std::exp (-block / (0.22f * 48000.0f))) + 1.0f);
     }
     const auto after220ms = delays[10560 / block - 1];
     EXPECT_NEAR (after220ms, 28800.0f - 24000.0f * std::exp (-1.0f), 30.0f);
@@ -387,9 +387,9 @@ TEST (TapeEcho, SyncedToTheHostTempoTheRepeatFollowsTheNoteValue)
 {
     ProcessorHarness h (rate48k, 512);
     const std::pair<const char*, float> settings[] = {
-        { "fuzzOn", 0.0f },      { "verbOn", 0.0f },   { "wear", 0.0f },
-        { "echoOn", 1.0f },      { "echoSync", 1.0f }, { "echoDiv", 7.0f }, // "1/8D": 375 ms at 120 bpm
-        { "echoRepeats", 0.0f }, { "echoMix", 1.0f },
+        { ParamId::fuzzOn, 0.0f },      { ParamId::verbOn, 0.0f },  { ParamId::wear, 0.0f }, { ParamId::echoOn, 1.0f },
+        { ParamId::echoSync, 1.0f },    { ParamId::echoDiv, 7.0f }, // "1/8D": 375 ms at 120 bpm
+        { ParamId::echoRepeats, 0.0f }, { ParamId::echoMix, 1.0f },
     };
     for (const auto& [id, value] : settings)
         h.setParam (id, value);
@@ -404,6 +404,6 @@ TEST (TapeEcho, SyncedToTheHostTempoTheRepeatFollowsTheNoteValue)
     h.playHead.bpm = 90.0;
     h.prepare();
     const auto slower = h.render (impulse (30000));
-    EXPECT_NEAR (h.processor.getEcho().delayTarget, 24000.0f, 1e-3f);
+    EXPECT_NEAR (h.processor.getEcho().getDelayTarget(), 24000.0f, 1e-3f);
     EXPECT_NEAR (peakIndex (slower, 0, latency + 1000), latency + 24000, 43 + arrivalTolerance);
 }

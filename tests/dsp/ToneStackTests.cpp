@@ -1,4 +1,5 @@
 #include "dsp/ToneStack.h"
+#include "processor/ParameterIds.h"
 #include "support/ProcessorHarness.h"
 #include "support/SignalTools.h"
 
@@ -13,7 +14,7 @@ constexpr double rate = 48000.0;
 /** Every module before the output stage off, with the given parameters, freshly prepared. */
 void quietChain (ProcessorHarness& h, std::initializer_list<std::pair<const char*, float>> settings = {})
 {
-    for (const auto* id : { "fuzzOn", "tremOn", "echoOn", "verbOn", "wear" })
+    for (const auto* id : { ParamId::fuzzOn, ParamId::tremOn, ParamId::echoOn, ParamId::verbOn, ParamId::wear })
         h.setParam (id, 0.0f);
     for (const auto& [id, value] : settings)
         h.setParam (id, value);
@@ -60,7 +61,10 @@ TEST (ToneStack, FlatTiltLeavesTheSignalUnchanged)
     const auto input = noise (4096);
     auto output = input;
     for (int start = 0; start < 4096; start += 512)
-        tone.process (juce::dsp::AudioBlock<float> (output).getSubBlock (static_cast<size_t> (start), 512));
+    {
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, 512);
+        tone.process (block);
+    }
 
     for (int c = 0; c < 2; ++c)
         for (int s = 0; s < 4096; ++s)
@@ -78,7 +82,7 @@ TEST (ToneStack, TiltCutsOneEndAndBoostsTheOtherBySixDb)
     };
     for (const auto& [tilt, frequency, expected] : cases)
     {
-        const auto change = levelDb ({ { "tone", tilt } }, frequency) - levelDb ({}, frequency);
+        const auto change = levelDb ({ { ParamId::tone, tilt } }, frequency) - levelDb ({}, frequency);
         EXPECT_NEAR (change, expected, 0.4) << tilt << " " << frequency;
     }
 }
@@ -95,7 +99,8 @@ TEST (OutputStage, HighPassThenLowPassAreButterworthPairs)
     for (const auto& [highPass, lowPass, frequency] : cases)
     {
         const auto expected = butterworthDb (frequency, highPass, true) + butterworthDb (frequency, lowPass, false);
-        EXPECT_NEAR (levelDb ({ { "highPass", highPass }, { "lowPass", lowPass } }, frequency), expected, 0.3)
+        EXPECT_NEAR (levelDb ({ { ParamId::highPass, highPass }, { ParamId::lowPass, lowPass } }, frequency), expected,
+                     0.3)
             << highPass << " " << lowPass;
     }
 }
@@ -106,7 +111,7 @@ TEST (OutputStage, LowPassStopsAtPointFourFiveOfTheRate)
     const auto render = [] (double sampleRate, float lowPass)
     {
         ProcessorHarness h (sampleRate);
-        quietChain (h, { { "lowPass", lowPass } });
+        quietChain (h, { { ParamId::lowPass, lowPass } });
         return h.render (noise (8192));
     };
     const auto differs = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
@@ -133,14 +138,14 @@ TEST (OutputStage, VolumeScalesTheProcessedSignalButNeverTheDryInput)
     for (const auto& [volume, gain] : cases)
     {
         ProcessorHarness h;
-        quietChain (h, { { "volume", volume } });
+        quietChain (h, { { ParamId::volume, volume } });
         const auto output = h.render (input);
         for (int s = 0; s < 4096; ++s)
             ASSERT_NEAR (output.getSample (0, s), reference.getSample (0, s) * gain, 1e-6f) << volume << " " << s;
 
         // Bypassed with the deck stopped: the input delayed by exactly the latency, at unity gain.
         ProcessorHarness bypassed;
-        quietChain (bypassed, { { "volume", volume }, { "bypass", 1.0f } });
+        quietChain (bypassed, { { ParamId::volume, volume }, { ParamId::bypass, 1.0f } });
         const auto latency = bypassed.processor.getLatencySamples();
         const auto dry = bypassed.render (input);
         for (int c = 0; c < 2; ++c)
@@ -153,7 +158,7 @@ TEST (OutputStage, VolumeScalesTheProcessedSignalButNeverTheDryInput)
 TEST (OutputStage, StoppingTheDeckFadesToTheDryInputOnlyAfterTheBrake)
 {
     ProcessorHarness h (rate, 480);
-    quietChain (h, { { "volume", 12.0f } });
+    quietChain (h, { { ParamId::volume, 12.0f } });
     const auto latency = h.processor.getLatencySamples();
 
     constexpr int stopAt = 24000;
@@ -164,7 +169,7 @@ TEST (OutputStage, StoppingTheDeckFadesToTheDryInputOnlyAfterTheBrake)
                    [&h] (int start)
                    {
                        if (start == stopAt)
-                           h.setParam ("bypass", 1.0f);
+                           h.setParam (ParamId::bypass, 1.0f);
                    });
 
     // Braking, the processed signal (4 × louder than the input) keeps playing ...
@@ -195,7 +200,7 @@ TEST (OutputStage, CutoffJumpGlidesOnALogScaleWithoutClicks)
                    [&h] (int start)
                    {
                        if (start == jumpAt)
-                           h.setParam ("lowPass", 400.0f);
+                           h.setParam (ParamId::lowPass, 400.0f);
                    });
 
     // The cutoff falls by a constant ratio per sample, 20000 → 400 Hz in 30 ms: a quarter of the

@@ -1,4 +1,5 @@
 #include "dsp/Tremolo.h"
+#include "processor/ParameterIds.h"
 #include "support/ProcessorHarness.h"
 #include "support/SignalTools.h"
 
@@ -23,17 +24,17 @@ struct TremoloSettings
     float harmonic = 0.0f;
 };
 
+void setTargets (Tremolo& t, const TremoloSettings& s, bool snap = true)
+{
+    t.setControls ({ s.rate, s.depth, s.shape, s.on > 0.0f, s.stereo, s.harmonic, false, {} }, snap);
+}
+
 /** A prepared tremolo with its targets set at once, as a snapped target update would. */
 Tremolo makeTremolo (const TremoloSettings& s, double sampleRate = rate48k)
 {
     Tremolo t;
     t.prepare (sampleRate);
-    t.rate.setCurrentAndTargetValue (s.rate);
-    t.depth.setCurrentAndTargetValue (s.depth);
-    t.shape.setCurrentAndTargetValue (s.shape);
-    t.on.setCurrentAndTargetValue (s.on);
-    t.stereo.setCurrentAndTargetValue (s.stereo);
-    t.harmonic.setCurrentAndTargetValue (s.harmonic);
+    setTargets (t, s);
     return t;
 }
 
@@ -87,10 +88,7 @@ TEST (Tremolo, DepthZeroLeavesTheSignalExactlyUnchangedWhateverTheCrossoverHolds
         auto t = makeTremolo ({ 4.5f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f });
         auto primer = noise (4096);
         run (t, primer);
-        t.depth.setCurrentAndTargetValue (0.0f);
-        t.shape.setCurrentAndTargetValue (shape);
-        t.stereo.setCurrentAndTargetValue (stereo);
-        t.harmonic.setCurrentAndTargetValue (harmonic);
+        setTargets (t, { 4.5f, 0.0f, shape, 1.0f, stereo, harmonic });
 
         const auto input = noise (8192, 2, 0.8f, 3);
         auto output = input;
@@ -225,12 +223,12 @@ TEST (Tremolo, PhaseAdvancesByRateOverSampleRateAlsoWhileOff)
         auto t = makeTremolo ({ 4.5f, 0.6f, 0.0f, on, 0.0f, 0.0f });
         auto one = noise (1);
         t.process (one);
-        EXPECT_NEAR (t.phase, 0.00009375f, 1e-10f) << "on " << on;
+        EXPECT_NEAR (t.getPhase(), 0.00009375f, 1e-10f) << "on " << on;
 
         // The rest of one second: 4.5 cycles in all.
         auto rest = noise (47999);
         run (t, rest);
-        EXPECT_NEAR (t.phase, 0.5f, 1e-3f) << "on " << on;
+        EXPECT_NEAR (t.getPhase(), 0.5f, 1e-3f) << "on " << on;
     }
 }
 
@@ -244,7 +242,7 @@ TEST (Tremolo, SwitchingOffFadesWithin30MsAndTheRhythmContinues)
     gainCurve (reference, third);
     gainCurve (subject, third);
 
-    subject.on.setTargetValue (0.0f);
+    setTargets (subject, { 4.5f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f }, false);
     const auto fade = gainCurve (subject, 24000);
     const auto rampEnd = static_cast<int> (0.03 * rate48k);
     EXPECT_LT (fade.getSample (0, 0), 0.99f); // still modulating as the fade starts
@@ -255,9 +253,9 @@ TEST (Tremolo, SwitchingOffFadesWithin30MsAndTheRhythmContinues)
     // Off for another half second, then on again: the pulse is where it would have been.
     gainCurve (subject, 24000);
     gainCurve (reference, 24000);
-    EXPECT_NEAR (subject.phase, reference.phase, 1e-3f); // float rounding of two ways of counting
+    EXPECT_NEAR (subject.getPhase(), reference.getPhase(), 1e-3f); // float rounding of two ways of counting
 
-    subject.on.setTargetValue (1.0f);
+    setTargets (subject, full, false);
     gainCurve (subject, rampEnd);
     gainCurve (reference, rampEnd);
     const auto a = gainCurve (subject, 12000);
@@ -294,8 +292,9 @@ TEST (Tremolo, SyncedToAPlayingHostTheTroughLandsOnTheBeatGridAfterTheLatency)
 {
     ProcessorHarness h (rate48k, 512);
     const std::pair<const char*, float> settings[] = {
-        { "fuzzOn", 0.0f },    { "verbOn", 0.0f },   { "wear", 0.0f },    { "tremOn", 1.0f },
-        { "tremDepth", 1.0f }, { "tremSync", 1.0f }, { "tremDiv", 8.0f }, // "1/4": one cycle per beat
+        { ParamId::fuzzOn, 0.0f },  { ParamId::verbOn, 0.0f },    { ParamId::wear, 0.0f },
+        { ParamId::tremOn, 1.0f },  { ParamId::tremDepth, 1.0f }, { ParamId::tremSync, 1.0f },
+        { ParamId::tremDiv, 8.0f }, // "1/4": one cycle per beat
     };
     for (const auto& [id, value] : settings)
         h.setParam (id, value);

@@ -1,3 +1,4 @@
+#include "dsp/RampTarget.h"
 #include "dsp/VintageReverb.h"
 #include "support/SignalTools.h"
 
@@ -21,21 +22,11 @@ struct Settings
     float preDelay = 0.0f;
 };
 
-/** Writes the targets the way the processor does: snapped at once, or ramped. */
+/** Sets the targets through the reverb's controls: snapped at once, or ramped. */
 template <typename Reverb>
 void setTargets (Reverb& reverb, const Settings& s, bool snap = false)
 {
-    const std::pair<typename Reverb::Ramp*, float> targets[] = {
-        { &reverb.decay, s.decay },    { &reverb.mix, s.mix },   { &reverb.on, s.on },
-        { &reverb.plateMix, s.plate }, { &reverb.tone, s.tone }, { &reverb.preDelay, s.preDelay },
-    };
-    for (const auto& [ramp, value] : targets)
-    {
-        if (snap)
-            ramp->setCurrentAndTargetValue (value);
-        else
-            ramp->setTargetValue (value);
-    }
+    reverb.setControls ({ s.decay, s.mix, s.on > 0.0f, s.plate > 0.0f, s.tone, s.preDelay > 0.0f }, snap);
 }
 
 template <typename Reverb>
@@ -131,6 +122,17 @@ public:
     using Ramp = VintageReverb::Ramp;
     Ramp decay, mix, on, plateMix, tone { 0.5f }, preDelay;
     float tailLevel = 0.0f;
+
+    void setControls (const VintageReverb::Controls& c, bool snap)
+    {
+        const std::pair<Ramp*, float> targets[] = {
+            { &decay, c.decay },         { &mix, c.mix },
+            { &on, c.on ? 1.0f : 0.0f }, { &plateMix, c.plate ? 1.0f : 0.0f },
+            { &tone, c.tone },           { &preDelay, c.preDelay ? 1.0f : 0.0f },
+        };
+        for (const auto& [ramp, value] : targets)
+            RampTarget::set (*ramp, value, snap);
+    }
 
     void prepare (double rate)
     {
@@ -362,7 +364,7 @@ TEST (VintageReverb, MixZeroLeavesTheInputExactlyUntouched)
             for (int c = 0; c < channels; ++c)
                 for (int s = 0; s < input.getNumSamples(); ++s)
                     ASSERT_EQ (output.getSample (c, s), input.getSample (c, s)) << "channel " << c << " sample " << s;
-            EXPECT_GT (reverb->tailLevel, 1e-4f); // the reverb itself did run
+            EXPECT_GT (reverb->getTailLevel(), 1e-4f); // the reverb itself did run
         }
 }
 
@@ -563,22 +565,22 @@ TEST (VintageReverb, TailRingsOnAfterSwitchingOffThenProcessingStops)
         EXPECT_GT (rms (tail, 0, 24000, 512), 1e-4) << "plate " << plate << ": still ringing half a second later";
 
         // An empty block has no output to measure: it must not cut the tail short.
-        const auto ringing = reverb->tailLevel;
+        const auto ringing = reverb->getTailLevel();
         juce::AudioBuffer<float> empty (2, 0);
         reverb->process (empty);
-        EXPECT_EQ (reverb->tailLevel, ringing);
+        EXPECT_EQ (reverb->getTailLevel(), ringing);
 
         int blocks = 0;
-        while (reverb->tailLevel > 1e-8f && blocks < 2000)
+        while (reverb->getTailLevel() > 1e-8f && blocks < 2000)
         {
             auto quiet = silence (block);
             reverb->process (quiet);
             ++blocks;
         }
-        ASSERT_LE (reverb->tailLevel, 1e-8f) << "plate " << plate;
+        ASSERT_LE (reverb->getTailLevel(), 1e-8f) << "plate " << plate;
 
         // Stopped: the input passes untouched, the state is frozen and the ramps still move.
-        const auto stoppedLevel = reverb->tailLevel;
+        const auto stoppedLevel = reverb->getTailLevel();
         settings.mix = 0.5f;
         setTargets (*reverb, settings);
         const auto input = noise (block, 2, 0.5f);
@@ -586,10 +588,10 @@ TEST (VintageReverb, TailRingsOnAfterSwitchingOffThenProcessingStops)
         for (int c = 0; c < 2; ++c)
             for (int s = 0; s < block; ++s)
                 ASSERT_EQ (output.getSample (c, s), input.getSample (c, s));
-        EXPECT_EQ (reverb->tailLevel, stoppedLevel);
+        EXPECT_EQ (reverb->getTailLevel(), stoppedLevel);
         render (*reverb, silence (1024), block);
-        EXPECT_FALSE (reverb->mix.isSmoothing());
-        EXPECT_FLOAT_EQ (reverb->mix.getCurrentValue(), 0.5f);
+        EXPECT_FALSE (reverb->getRamps().mix.isSmoothing());
+        EXPECT_FLOAT_EQ (reverb->getRamps().mix.getCurrentValue(), 0.5f);
     }
 }
 
@@ -639,6 +641,6 @@ TEST (VintageReverb, MatchesThePlainPerSampleFormula)
                 start += length;
             }
             EXPECT_LE (worst, 1e-6 * largest) << "rate " << rate << " channels " << channels;
-            EXPECT_NEAR (engine->tailLevel, plain->tailLevel, 1e-5f * plain->tailLevel);
+            EXPECT_NEAR (engine->getTailLevel(), plain->tailLevel, 1e-5f * plain->tailLevel);
         }
 }

@@ -1,5 +1,6 @@
 #include "presets/FactoryPresets.h"
 #include "presets/PresetTestTools.h"
+#include "processor/ParameterIds.h"
 
 #include <set>
 
@@ -29,7 +30,7 @@ TEST_F (FactoryPresets, NamesCountsAndValuesAreLegalForTheirParameters)
         for (const auto& [id, value] : presets[i].values)
         {
             EXPECT_TRUE (ids.insert (id).second) << "duplicate " << id;
-            EXPECT_STRNE (id, "bypass");
+            EXPECT_STRNE (id, ParamId::bypass);
             auto* p = processor->apvts.getParameter (id);
             ASSERT_NE (p, nullptr) << id;
             // Inside the range and on its step grid: the value survives a round trip unchanged.
@@ -45,7 +46,7 @@ TEST_F (FactoryPresets, LoadingSetsNamedValuesAndEveryOtherParameterToItsDefault
     {
         SCOPED_TRACE (presets[i].name);
         scrambleAllParameters();
-        const auto bypassBefore = parameter ("bypass").getValue();
+        const auto bypassBefore = parameter (ParamId::bypass).getValue();
 
         manager().load (static_cast<int> (i));
 
@@ -61,7 +62,7 @@ TEST_F (FactoryPresets, LoadingSetsNamedValuesAndEveryOtherParameterToItsDefault
             else
                 EXPECT_EQ (p->getValue(), p->getDefaultValue()) << id;
         }
-        EXPECT_EQ (parameter ("bypass").getValue(), bypassBefore);
+        EXPECT_EQ (parameter (ParamId::bypass).getValue(), bypassBefore);
         EXPECT_EQ (manager().currentIndex, static_cast<int> (i));
         EXPECT_TRUE (manager().currentIsFactory);
         EXPECT_FALSE (manager().isModified());
@@ -76,16 +77,16 @@ TEST_F (FactoryPresets, ChoiceIndicesMeanTheIntendedItems)
         const char* id;
         const char* item;
     } cases[] = {
-        { "Dotted Eighths", "echoDiv", "1/8D" },
-        { "Dotted Eighths", "echoStereo", "Wide" },
-        { "Ping-Pong Paisley", "tremDiv", "1/16" },
-        { "Ping-Pong Paisley", "echoDiv", "1/4" },
-        { "Ping-Pong Paisley", "echoStereo", "Ping-Pong" },
-        { "Crimson Tremolo", "tremShape", "Square" },
-        { "Psych '67", "fuzzType", "Silicon" },
-        { "Studio Plate", "verbType", "Plate" },
-        { "Worn 45", "filterMode", "High Pass" },
-        { "Gold Standard", "ttRpm", "33 1/3 RPM" },
+        { "Dotted Eighths", ParamId::echoDiv, "1/8D" },
+        { "Dotted Eighths", ParamId::echoStereo, "Wide" },
+        { "Ping-Pong Paisley", ParamId::tremDiv, "1/16" },
+        { "Ping-Pong Paisley", ParamId::echoDiv, "1/4" },
+        { "Ping-Pong Paisley", ParamId::echoStereo, "Ping-Pong" },
+        { "Crimson Tremolo", ParamId::tremShape, "Square" },
+        { "Psych '67", ParamId::fuzzType, "Silicon" },
+        { "Studio Plate", ParamId::verbType, "Plate" },
+        { "Worn 45", ParamId::filterMode, "High Pass" },
+        { "Gold Standard", ParamId::ttRpm, "33 1/3 RPM" },
     };
 
     for (const auto& c : cases)

@@ -1,5 +1,6 @@
 #include "presets/FactoryPresets.h"
 #include "presets/PresetTestTools.h"
+#include "processor/ParameterIds.h"
 
 #include <cstdlib>
 #include <functional>
@@ -58,17 +59,17 @@ TEST_F (PresetManagerTest, NewInstanceShowsGoldStandardUnmodifiedAndOnlyPresetPa
     ASSERT_EQ (params.size(), 36u);
     for (size_t i = 0, p = 0; i < params.size(); ++i, ++p)
     {
-        if (processor->getParameters()[static_cast<int> (p)] == &parameter ("bypass"))
+        if (processor->getParameters()[static_cast<int> (p)] == &parameter (ParamId::bypass))
             ++p;
         EXPECT_EQ (params[i], processor->getParameters()[static_cast<int> (p)]) << "processor order";
     }
 
     // Start/stop is not part of a preset.
-    parameter ("bypass").setValueNotifyingHost (1.0f);
+    parameter (ParamId::bypass).setValueNotifyingHost (1.0f);
     EXPECT_FALSE (manager().isModified());
 
     // The tolerance is 0.0001 of a parameter's travel.
-    auto& fuzz = parameter ("fuzz");
+    auto& fuzz = parameter (ParamId::fuzz);
     const auto start = fuzz.getValue();
     fuzz.setValueNotifyingHost (start + 0.00009f);
     EXPECT_FALSE (manager().isModified());
@@ -147,8 +148,8 @@ TEST_F (PresetManagerTest, RescanFindsTheCurrentPresetAgainOrDropsIt)
 
 TEST_F (PresetManagerTest, SteppingWrapsBothWaysAndStartsFromTheEndsWithoutACurrentPreset)
 {
-    writeUserFile ("u1", presetText ({ { "wear", 0.5 } }));
-    writeUserFile ("u2", presetText ({ { "wear", 0.25 } }));
+    writeUserFile ("u1", presetText ({ { ParamId::wear, 0.5 } }));
+    writeUserFile ("u2", presetText ({ { ParamId::wear, 0.25 } }));
     const int last = numFactory + 1;
 
     const auto wearOf = [&] (int index)
@@ -156,7 +157,7 @@ TEST_F (PresetManagerTest, SteppingWrapsBothWaysAndStartsFromTheEndsWithoutACurr
         if (index >= numFactory)
             return index == last ? 0.25f : 0.5f;
         for (const auto& [id, value] : getFactoryPresets()[static_cast<size_t> (index)].values)
-            if (std::string_view (id) == "wear")
+            if (std::string_view (id) == ParamId::wear)
                 return value;
         return 0.0f;
     };
@@ -174,36 +175,36 @@ TEST_F (PresetManagerTest, SteppingWrapsBothWaysAndStartsFromTheEndsWithoutACurr
     {
         SCOPED_TRACE (testing::Message() << "from " << c.from << " by " << c.delta);
         manager().currentIndex = c.from;
-        parameter ("wear").setValueNotifyingHost (0.9f);
+        parameter (ParamId::wear).setValueNotifyingHost (0.9f);
         manager().forceModified = true;
 
         manager().step (c.delta);
 
         EXPECT_EQ (manager().currentIndex, c.expected);
         EXPECT_FALSE (manager().isModified());
-        EXPECT_FLOAT_EQ (plain ("wear"), wearOf (c.expected)) << "the target was loaded";
+        EXPECT_FLOAT_EQ (plain (ParamId::wear), wearOf (c.expected)) << "the target was loaded";
     }
 }
 
 TEST_F (PresetManagerTest, UserFileIsAMapOverTheDefaults)
 {
     scrambleAllParameters();
-    const auto bypass = parameter ("bypass").getValue();
+    const auto bypass = parameter (ParamId::bypass).getValue();
 
-    writeUserFile ("Only Fuzz", presetText ({ { "fuzz", 0.3 } }));
+    writeUserFile ("Only Fuzz", presetText ({ { ParamId::fuzz, 0.3 } }));
     manager().load (numFactory);
 
-    EXPECT_FLOAT_EQ (plain ("fuzz"), 0.3f);
+    EXPECT_FLOAT_EQ (plain (ParamId::fuzz), 0.3f);
     for (auto* p : manager().params())
     {
-        if (p->getParameterID() != "fuzz")
+        if (p->getParameterID() != ParamId::fuzz)
         {
             EXPECT_EQ (p->getValue(), p->getDefaultValue()) << p->getParameterID();
         }
     }
-    EXPECT_EQ (plain ("ttRpm"), 0.0f);
-    EXPECT_EQ (plain ("ttPitch"), 0.0f);
-    EXPECT_EQ (parameter ("bypass").getValue(), bypass);
+    EXPECT_EQ (plain (ParamId::ttRpm), 0.0f);
+    EXPECT_EQ (plain (ParamId::ttPitch), 0.0f);
+    EXPECT_EQ (parameter (ParamId::bypass).getValue(), bypass);
 
     EXPECT_EQ (manager().currentIndex, numFactory);
     EXPECT_FALSE (manager().currentIsFactory);
@@ -227,14 +228,14 @@ TEST_F (PresetManagerTest, ParamChildrenAreReadLikeAMap)
                              "</ambrelpreset>");
     manager().load (numFactory);
 
-    EXPECT_FLOAT_EQ (plain ("fuzz"), 0.2f);
-    EXPECT_EQ (plain ("fuzzBlend"), 0.0f);
-    EXPECT_FLOAT_EQ (plain ("wear"), 0.4f);
-    EXPECT_EQ (plain ("bypass"), 0.0f);
-    EXPECT_EQ (plain ("verbMix"), 0.0f);
-    EXPECT_EQ (plain ("echoMix"), 0.0f);
-    EXPECT_EQ (plain ("volume"), 12.0f);
-    EXPECT_EQ (plain ("tremOn"), 0.0f);
+    EXPECT_FLOAT_EQ (plain (ParamId::fuzz), 0.2f);
+    EXPECT_EQ (plain (ParamId::fuzzBlend), 0.0f);
+    EXPECT_FLOAT_EQ (plain (ParamId::wear), 0.4f);
+    EXPECT_EQ (plain (ParamId::bypass), 0.0f);
+    EXPECT_EQ (plain (ParamId::verbMix), 0.0f);
+    EXPECT_EQ (plain (ParamId::echoMix), 0.0f);
+    EXPECT_EQ (plain (ParamId::volume), 12.0f);
+    EXPECT_EQ (plain (ParamId::tremOn), 0.0f);
     EXPECT_EQ (manager().currentIndex, numFactory);
 }
 
@@ -259,14 +260,14 @@ TEST_F (PresetManagerTest, FilesWithoutTheTwoFilterMarkAreUpgraded)
     {
         SCOPED_TRACE (testing::Message() << "dualFilter " << (c.dualFilter != nullptr ? c.dualFilter : "absent")
                                          << " filterMode " << c.filterMode);
-        std::map<juce::String, double> values { { "lowPass", 3000.0 }, { "highPass", 200.0 } };
+        std::map<juce::String, double> values { { ParamId::lowPass, 3000.0 }, { ParamId::highPass, 200.0 } };
         if (c.filterMode >= 0.0)
-            values["filterMode"] = c.filterMode;
+            values[ParamId::filterMode] = c.filterMode;
         writeUserFile ("Legacy", presetText (values, c.dualFilter));
         manager().load (numFactory);
 
-        EXPECT_FLOAT_EQ (plain ("lowPass"), c.lowPass);
-        EXPECT_FLOAT_EQ (plain ("highPass"), c.highPass);
+        EXPECT_FLOAT_EQ (plain (ParamId::lowPass), c.lowPass);
+        EXPECT_FLOAT_EQ (plain (ParamId::highPass), c.highPass);
     }
 
     // A file as an older build wrote it.
@@ -275,9 +276,9 @@ TEST_F (PresetManagerTest, FilesWithoutTheTwoFilterMarkAreUpgraded)
     manager().rescan();
     manager().load (manager().indexOf ("Old Radio", false));
     EXPECT_EQ (manager().displayName(), "Old Radio");
-    EXPECT_FLOAT_EQ (plain ("lowPass"), 20000.0f);
-    EXPECT_FLOAT_EQ (plain ("highPass"), 250.0f);
-    EXPECT_FLOAT_EQ (plain ("wear"), 0.5f);
+    EXPECT_FLOAT_EQ (plain (ParamId::lowPass), 20000.0f);
+    EXPECT_FLOAT_EQ (plain (ParamId::highPass), 250.0f);
+    EXPECT_FLOAT_EQ (plain (ParamId::wear), 0.5f);
 }
 
 TEST_F (PresetManagerTest, UnreadableOrForeignFilesMakeLoadANoOp)
@@ -285,7 +286,7 @@ TEST_F (PresetManagerTest, UnreadableOrForeignFilesMakeLoadANoOp)
     const auto bytes = [] (const juce::String& text)
     { return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()); };
 
-    const auto complete = presetText ({ { "fuzz", 0.1 }, { "wear", 0.9 } });
+    const auto complete = presetText ({ { ParamId::fuzz, 0.1 }, { ParamId::wear, 0.9 } });
     const auto truncated = complete.substring (0, complete.length() - 20);
 
     juce::MemoryBlock garbage;
@@ -294,7 +295,7 @@ TEST_F (PresetManagerTest, UnreadableOrForeignFilesMakeLoadANoOp)
 
     // Well-formed, but larger than any preset could be.
     juce::String huge =
-        presetText ({ { "fuzz", 0.1 } })
+        presetText ({ { ParamId::fuzz, 0.1 } })
             .replace ("</AmbrelPreset>", "<!--" + juce::String::repeatedString ("x", 1 << 21) + "--></AmbrelPreset>");
 
     const struct
@@ -319,7 +320,7 @@ TEST_F (PresetManagerTest, UnreadableOrForeignFilesMakeLoadANoOp)
     {
         SCOPED_TRACE (c.what);
         manager().load (3);
-        setPlain ("fuzz", 0.55f);
+        setPlain (ParamId::fuzz, 0.55f);
         const auto before = allValues();
         const auto snapshot = manager().snapshot;
 
@@ -333,17 +334,17 @@ TEST_F (PresetManagerTest, UnreadableOrForeignFilesMakeLoadANoOp)
     }
 
     // Listed, then removed before loading.
-    writeUserFile ("Gone", presetText ({ { "fuzz", 0.1 } }));
+    writeUserFile ("Gone", presetText ({ { ParamId::fuzz, 0.1 } }));
     const auto gone = manager().indexOf ("Gone", false);
     PresetManager::userFolder().getChildFile ("Gone.ambrel").deleteFile();
     manager().load (gone);
-    EXPECT_FLOAT_EQ (plain ("fuzz"), 0.55f);
+    EXPECT_FLOAT_EQ (plain (ParamId::fuzz), 0.55f);
     EXPECT_EQ (manager().currentIndex, 3);
 
     for (const int outside : { -1, static_cast<int> (manager().entries.size()) })
     {
         manager().load (outside);
-        EXPECT_FLOAT_EQ (plain ("fuzz"), 0.55f);
+        EXPECT_FLOAT_EQ (plain (ParamId::fuzz), 0.55f);
         EXPECT_EQ (manager().currentIndex, 3);
     }
 }
@@ -360,12 +361,12 @@ TEST_F (PresetManagerTest, PresetFilesCannotPullInOtherFiles)
                        + "\">\n<AmbrelPreset dualFilter=\"1\"><PARAM id=\"fuzz\" value=\"&v;\"/></AmbrelPreset>");
     manager().load (numFactory);
 
-    EXPECT_NE (plain ("fuzz"), 0.123f);
+    EXPECT_NE (plain (ParamId::fuzz), 0.123f);
 }
 
 TEST_F (PresetManagerTest, LoadingIsOneGesturePerPresetParameter)
 {
-    setPlain ("bypass", 1.0f);
+    setPlain (ParamId::bypass, 1.0f);
     EventLog log;
     processor->addListener (&log);
     manager().load (8);
@@ -397,9 +398,9 @@ TEST_F (PresetManagerTest, SaveWritesTheFileFormatByteForByte)
           [this]
           {
               manager().load (manager().indexOf ("Psych '67", true));
-              setPlain ("ttPitch", 2.5f);
-              setPlain ("tremStereo", 0.25f);
-              setPlain ("bypass", 1.0f);
+              setPlain (ParamId::ttPitch, 2.5f);
+              setPlain (ParamId::tremStereo, 0.25f);
+              setPlain (ParamId::bypass, 1.0f);
           } },
         // Long enough for the root's attributes to wrap onto a second line.
         { "  A Rather Long Name For A Preset To Wrap  ", "long-name.ambrel", [this] { manager().load (0); } },
@@ -423,7 +424,7 @@ TEST_F (PresetManagerTest, SaveMakesTheFileCurrentAndOverwritesWithoutAsking)
 {
     writeUserFile ("Zed", presetText ({}));
     manager().load (2);
-    setPlain ("wear", 0.3f);
+    setPlain (ParamId::wear, 0.3f);
     manager().forceModified = true;
 
     ASSERT_TRUE (manager().saveUserPreset ("  My Tone \t").wasOk());
@@ -436,22 +437,22 @@ TEST_F (PresetManagerTest, SaveMakesTheFileCurrentAndOverwritesWithoutAsking)
     EXPECT_FALSE (manager().isModified());
 
     // Same name again: replaced in place, still one file, and it holds the new sound.
-    setPlain ("wear", 0.7f);
+    setPlain (ParamId::wear, 0.7f);
     ASSERT_TRUE (manager().saveUserPreset ("My Tone").wasOk());
     EXPECT_EQ (manager().entries.size(), static_cast<size_t> (numFactory + 2));
     EXPECT_FALSE (manager().isModified());
 
     manager().load (0);
     manager().load (manager().indexOf ("My Tone", false));
-    EXPECT_FLOAT_EQ (plain ("wear"), 0.7f);
-    EXPECT_FLOAT_EQ (plain ("tone"), 0.25f) << "the rest of Riff '65 came along";
+    EXPECT_FLOAT_EQ (plain (ParamId::wear), 0.7f);
+    EXPECT_FLOAT_EQ (plain (ParamId::tone), 0.25f) << "the rest of Riff '65 came along";
     EXPECT_EQ (listTree (PresetManager::userFolder()), juce::StringArray ({ "My Tone.ambrel", "Zed.ambrel" }));
 }
 
 TEST_F (PresetManagerTest, FailedSavesReportTheTypedTextAndChangeNothing)
 {
     const auto folder = PresetManager::userFolder();
-    writeUserFile ("Keep", presetText ({ { "fuzz", 0.1 } }));
+    writeUserFile ("Keep", presetText ({ { ParamId::fuzz, 0.1 } }));
     // A folder, not empty, where the file would go.
     folder.getChildFile ("Taken.ambrel").getChildFile ("inside").create();
 
@@ -476,7 +477,7 @@ TEST_F (PresetManagerTest, FailedSavesReportTheTypedTextAndChangeNothing)
         }
 
         manager().load (5);
-        setPlain ("wear", 0.6f);
+        setPlain (ParamId::wear, 0.6f);
         const auto entries = manager().entries.size();
 
         const auto result = manager().saveUserPreset (c.typed);
@@ -543,7 +544,7 @@ TEST_F (PresetManagerTest, TypedNamesNeverWriteOutsideThePresetFolder)
 
 TEST_F (PresetManagerTest, DeletingTheCurrentUserPresetLeavesItsNameMarkedAsModified)
 {
-    const auto file = writeUserFile ("Doomed", presetText ({ { "wear", 0.4 } }));
+    const auto file = writeUserFile ("Doomed", presetText ({ { ParamId::wear, 0.4 } }));
     writeUserFile ("Other", presetText ({}));
     manager().load (manager().indexOf ("Doomed", false));
     const auto values = allValues();
@@ -573,7 +574,7 @@ TEST_F (PresetManagerTest, DeletingMovesTheFileToTheTrashWhenThereIsOne)
         juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share/Trash/files");
     ASSERT_TRUE (trash.createDirectory().wasOk());
 
-    const auto file = writeUserFile ("Trash Me", presetText ({ { "wear", 0.4 } }));
+    const auto file = writeUserFile ("Trash Me", presetText ({ { ParamId::wear, 0.4 } }));
     manager().load (numFactory);
     ASSERT_TRUE (manager().deleteCurrentUserPreset());
 
@@ -617,14 +618,14 @@ TEST_F (PresetManagerTest, HostProgramsAreTheFactoryPresets)
     processor->setCurrentProgram (3);
     EXPECT_EQ (processor->getCurrentProgram(), 3);
     EXPECT_EQ (manager().displayName(), "Surf Spring");
-    EXPECT_FLOAT_EQ (plain ("verbDecay"), 0.7f);
+    EXPECT_FLOAT_EQ (plain (ParamId::verbDecay), 0.7f);
 
-    setPlain ("wear", 0.5f);
+    setPlain (ParamId::wear, 0.5f);
     for (const int outside : { -1, numFactory, 1000 })
     {
         processor->setCurrentProgram (outside);
         EXPECT_EQ (processor->getCurrentProgram(), 3);
-        EXPECT_FLOAT_EQ (plain ("wear"), 0.5f);
+        EXPECT_FLOAT_EQ (plain (ParamId::wear), 0.5f);
     }
 
     processor->changeProgramName (3, "Renamed");

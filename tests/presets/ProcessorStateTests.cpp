@@ -1,4 +1,5 @@
 #include "presets/PresetTestTools.h"
+#include "processor/ParameterIds.h"
 
 #include <cstring>
 #include <functional>
@@ -124,8 +125,8 @@ TEST_F (ProcessorState, BlockIsTheWrappedParameterTreeWithThePresetIdentity)
 
 TEST_F (ProcessorState, RoundTripRestoresValuesPresetAndModifiedMark)
 {
-    writeUserFile ("Worn 45", presetText ({ { "wear", 0.35 } }));
-    writeUserFile ("Doomed", presetText ({ { "tone", -0.5 } }));
+    writeUserFile ("Worn 45", presetText ({ { ParamId::wear, 0.35 } }));
+    writeUserFile ("Doomed", presetText ({ { ParamId::tone, -0.5 } }));
 
     const struct
     {
@@ -140,14 +141,14 @@ TEST_F (ProcessorState, RoundTripRestoresValuesPresetAndModifiedMark)
           [this]
           {
               manager().load (5);
-              setPlain ("echoTime", 777.0f);
+              setPlain (ParamId::echoTime, 777.0f);
           },
           5, true, "Crimson Tremolo", true },
         { "factory, as loaded",
           [this]
           {
               manager().load (9);
-              setPlain ("bypass", 1.0f);
+              setPlain (ParamId::bypass, 1.0f);
           },
           9, true, "Runaway Tape", false },
         { "user file sharing a factory name", [this] { manager().load (manager().indexOf ("Worn 45", false)); }, 15,
@@ -171,7 +172,7 @@ TEST_F (ProcessorState, RoundTripRestoresValuesPresetAndModifiedMark)
         ASSERT_EQ (manager().currentIndex, c.index);
 
         other->presetManager.load (2);
-        setOther ("bypass", 0.0f);
+        setOther (ParamId::bypass, 0.0f);
         restore (*other, stateOf (*processor));
 
         auto& restored = other->presetManager;
@@ -187,8 +188,8 @@ TEST_F (ProcessorState, RoundTripRestoresValuesPresetAndModifiedMark)
 TEST_F (ProcessorState, BadBlocksChangeNothing)
 {
     manager().load (7);
-    setPlain ("wear", 0.8f);
-    setPlain ("bypass", 1.0f);
+    setPlain (ParamId::wear, 0.8f);
+    setPlain (ParamId::bypass, 1.0f);
     // Listed only by the next rescan: a restore that went ahead would pick it up.
     PresetManager::userFolder().createDirectory();
     PresetManager::userFolder().getChildFile ("Late.ambrel").replaceWithText (presetText ({}));
@@ -266,32 +267,32 @@ TEST_F (ProcessorState, OverLongLengthAndLowerCaseRootAreRead)
 
     auto xml = xmlOf (*processor);
     xml->setTagName ("sorvane");
-    paramChild (*xml, "wear")->setAttribute ("value", 0.65);
+    paramChild (*xml, ParamId::wear)->setAttribute ("value", 0.65);
     restore (*other, wrap (*xml));
-    EXPECT_FLOAT_EQ (otherPlain ("wear"), 0.65f);
+    EXPECT_FLOAT_EQ (otherPlain (ParamId::wear), 0.65f);
     EXPECT_EQ (xmlOf (*other)->getTagName(), "SORVANE") << "the tree keeps its own type";
 }
 
 TEST_F (ProcessorState, ParametersTheStateDoesNotListKeepTheirValue)
 {
     auto xml = xmlOf (*processor); // defaults: wear 0, fuzz 0.8, tone 0
-    xml->removeChildElement (paramChild (*xml, "wear"), true);
-    paramChild (*xml, "fuzz")->setAttribute ("value", "nan");
-    paramChild (*xml, "tone")->removeAttribute ("value");
-    paramChild (*xml, "echoMix")->setAttribute ("value", "1e3833333333"); // overflows the framework's reader
-    paramChild (*xml, "volume")->setAttribute ("value", -6.0);
+    xml->removeChildElement (paramChild (*xml, ParamId::wear), true);
+    paramChild (*xml, ParamId::fuzz)->setAttribute ("value", "nan");
+    paramChild (*xml, ParamId::tone)->removeAttribute ("value");
+    paramChild (*xml, ParamId::echoMix)->setAttribute ("value", "1e3833333333"); // overflows the framework's reader
+    paramChild (*xml, ParamId::volume)->setAttribute ("value", -6.0);
 
-    setOther ("wear", 0.6f);
-    setOther ("fuzz", 0.3f);
-    setOther ("tone", 0.5f);
-    setOther ("echoMix", 0.7f);
+    setOther (ParamId::wear, 0.6f);
+    setOther (ParamId::fuzz, 0.3f);
+    setOther (ParamId::tone, 0.5f);
+    setOther (ParamId::echoMix, 0.7f);
     restore (*other, wrap (*xml));
 
-    EXPECT_FLOAT_EQ (otherPlain ("wear"), 0.6f);
-    EXPECT_FLOAT_EQ (otherPlain ("fuzz"), 0.3f) << "a value that is not a number is not taken";
-    EXPECT_EQ (otherPlain ("tone"), 0.0f) << "a listed parameter without a value takes its default";
-    EXPECT_FLOAT_EQ (otherPlain ("echoMix"), 0.7f) << "nor is a value that cannot be read safely";
-    EXPECT_FLOAT_EQ (otherPlain ("volume"), -6.0f);
+    EXPECT_FLOAT_EQ (otherPlain (ParamId::wear), 0.6f);
+    EXPECT_FLOAT_EQ (otherPlain (ParamId::fuzz), 0.3f) << "a value that is not a number is not taken";
+    EXPECT_EQ (otherPlain (ParamId::tone), 0.0f) << "a listed parameter without a value takes its default";
+    EXPECT_FLOAT_EQ (otherPlain (ParamId::echoMix), 0.7f) << "nor is a value that cannot be read safely";
+    EXPECT_FLOAT_EQ (otherPlain (ParamId::volume), -6.0f);
     EXPECT_FALSE (other->presetManager.isModified()) << "the restored values are the new reference";
 }
 
@@ -317,18 +318,18 @@ TEST_F (ProcessorState, StatesWithoutTheTwoFilterMarkOpenTheUnusedFilter)
         xml->removeAttribute ("dualFilter");
         if (c.dualFilter != nullptr)
             xml->setAttribute ("dualFilter", c.dualFilter);
-        paramChild (*xml, "lowPass")->setAttribute ("value", 3000.0);
-        paramChild (*xml, "highPass")->setAttribute ("value", 200.0);
+        paramChild (*xml, ParamId::lowPass)->setAttribute ("value", 3000.0);
+        paramChild (*xml, ParamId::highPass)->setAttribute ("value", 200.0);
         if (c.filterMode >= 0)
-            paramChild (*xml, "filterMode")->setAttribute ("value", c.filterMode);
+            paramChild (*xml, ParamId::filterMode)->setAttribute ("value", c.filterMode);
         else
-            xml->removeChildElement (paramChild (*xml, "filterMode"), true);
+            xml->removeChildElement (paramChild (*xml, ParamId::filterMode), true);
 
-        setOther ("filterMode", c.previousMode);
+        setOther (ParamId::filterMode, c.previousMode);
         restore (*other, wrap (*xml));
 
-        EXPECT_FLOAT_EQ (otherPlain ("lowPass"), c.lowPass);
-        EXPECT_FLOAT_EQ (otherPlain ("highPass"), c.highPass);
+        EXPECT_FLOAT_EQ (otherPlain (ParamId::lowPass), c.lowPass);
+        EXPECT_FLOAT_EQ (otherPlain (ParamId::highPass), c.highPass);
     }
 }
 
@@ -362,7 +363,7 @@ TEST_F (ProcessorState, PresetIdentityIsFoundAgainWithoutLoading)
             if (value != nullptr)
                 xml->setAttribute (attribute, value);
         }
-        paramChild (*xml, "wear")->setAttribute ("value", 0.1);
+        paramChild (*xml, ParamId::wear)->setAttribute ("value", 0.1);
 
         other->presetManager.load (1);
         restore (*other, wrap (*xml));
@@ -371,7 +372,7 @@ TEST_F (ProcessorState, PresetIdentityIsFoundAgainWithoutLoading)
         EXPECT_EQ (restored.currentIndex, c.index);
         EXPECT_EQ (restored.displayName(), c.displayName);
         EXPECT_EQ (restored.isModified(), c.isModified);
-        EXPECT_FLOAT_EQ (otherPlain ("wear"), 0.1f) << "the values come from the state, not the preset";
+        EXPECT_FLOAT_EQ (otherPlain (ParamId::wear), 0.1f) << "the values come from the state, not the preset";
     }
 }
 
@@ -383,7 +384,7 @@ TEST_F (ProcessorState, RestoringPutsEveryHostValueBackOnWhatWasSaved)
     // start/stop key.
     constexpr int program = 13; // switches on and off, choices away from their first items
     processor->setCurrentProgram (program);
-    setPlain ("bypass", 1.0f);
+    setPlain (ParamId::bypass, 1.0f);
     const auto saved = stateOf (*processor);
     const auto expected = allValues();
     ASSERT_TRUE (manager().saveUserPreset ("Mine").wasOk());
@@ -404,7 +405,7 @@ TEST_F (ProcessorState, RestoringPutsEveryHostValueBackOnWhatWasSaved)
 
             for (const auto& [id, value] : allValues())
             {
-                if (id == "bypass" && std::string_view (name) != "state")
+                if (id == ParamId::bypass && std::string_view (name) != "state")
                     continue;
                 EXPECT_EQ (value, expected.at (id)) << name << ", seed " << seed << ": " << id;
             }

@@ -1,5 +1,7 @@
 #include "presets/SafeXml.h"
 
+#include "processor/ParameterIds.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -124,7 +126,7 @@ TEST (SafeXml, ReadsNumbersTheFrameworkCanReadAndRefusesTheRest)
         { "1e000000000005", 1.0e5 }, // leading zeros of the exponent do not count
         { "1e-999999999", 0.0 },     // nine digits of exponent are read
         { "1e999999999", HUGE_VAL },
-        { "fuzz", 0.0 }, // text that is no number reads as 0, as the framework reads it
+        { ParamId::fuzz, 0.0 }, // text that is no number reads as 0, as the framework reads it
         { "nan", std::nullopt },
         { "1e3833333333", std::nullopt }, // found by fuzzing: ten digits overflow the framework's int
         { "0.1 e+12345678901", std::nullopt },

@@ -1,5 +1,6 @@
 #include "support/ProcessorHarness.h"
 
+#include "processor/ParameterIds.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -36,12 +37,12 @@ TEST (EffectTargets, TremoloRates)
 {
     ProcessorHarness h;
     runFrame (h);
-    EXPECT_FLOAT_EQ (h.processor.getTremolo().rate.getTargetValue(), 4.5f);
+    EXPECT_FLOAT_EQ (h.processor.getTremolo().getRamps().rate.getTargetValue(), 4.5f);
 
-    h.setParam ("tremSync", 1.0f); // "1/8" at 120 bpm: one cycle per eighth note
+    h.setParam (ParamId::tremSync, 1.0f); // "1/8" at 120 bpm: one cycle per eighth note
     runFrame (h);
-    EXPECT_FLOAT_EQ (h.processor.getTremolo().rate.getCurrentValue(), 4.0f);
-    EXPECT_FALSE (h.processor.getTremolo().rate.isSmoothing()); // synced rates never glide
+    EXPECT_FLOAT_EQ (h.processor.getTremolo().getRamps().rate.getCurrentValue(), 4.0f);
+    EXPECT_FALSE (h.processor.getTremolo().getRamps().rate.isSmoothing()); // synced rates never glide
 
     const std::tuple<double, int, float> synced[] = { { 20.0, 12, 1.0f / 12.0f },
                                                       { 400.0, 0, 400.0f / 60.0f / 0.125f },
@@ -49,36 +50,36 @@ TEST (EffectTargets, TremoloRates)
     for (const auto& [bpm, note, expected] : synced)
     {
         h.playHead.bpm = bpm;
-        h.setParam ("tremDiv", static_cast<float> (note));
+        h.setParam (ParamId::tremDiv, static_cast<float> (note));
         runFrame (h);
-        EXPECT_NEAR (h.processor.getTremolo().rate.getCurrentValue(), expected, expected * 1e-5f);
+        EXPECT_NEAR (h.processor.getTremolo().getRamps().rate.getCurrentValue(), expected, expected * 1e-5f);
     }
 
-    h.setParam ("tremSync", 0.0f);
-    h.setParam ("tremRate", 8.0f);
+    h.setParam (ParamId::tremSync, 0.0f);
+    h.setParam (ParamId::tremRate, 8.0f);
     runFrame (h);
-    EXPECT_FLOAT_EQ (h.processor.getTremolo().rate.getTargetValue(), 8.0f);
-    EXPECT_TRUE (h.processor.getTremolo().rate.isSmoothing()); // a free rate glides
+    EXPECT_FLOAT_EQ (h.processor.getTremolo().getRamps().rate.getTargetValue(), 8.0f);
+    EXPECT_TRUE (h.processor.getTremolo().getRamps().rate.isSmoothing()); // a free rate glides
 }
 
 TEST (EffectTargets, EchoDelayTimes)
 {
     {
         ProcessorHarness h (48000.0);
-        h.setParam ("echoSync", 1.0f); // "1/8D" at 120 bpm = 375 ms
+        h.setParam (ParamId::echoSync, 1.0f); // "1/8D" at 120 bpm = 375 ms
         runFrame (h);
-        EXPECT_FLOAT_EQ (h.processor.getEcho().delayTarget, 0.375f * 48000.0f);
+        EXPECT_FLOAT_EQ (h.processor.getEcho().getDelayTarget(), 0.375f * 48000.0f);
 
         h.playHead.bpm = 20.0; // "1/1" at 20 bpm asks for 12 s
-        h.setParam ("echoDiv", 12.0f);
+        h.setParam (ParamId::echoDiv, 12.0f);
         runFrame (h);
-        EXPECT_FLOAT_EQ (h.processor.getEcho().delayTarget, 2.5f * 48000.0f);
+        EXPECT_FLOAT_EQ (h.processor.getEcho().getDelayTarget(), 2.5f * 48000.0f);
     }
     {
         ProcessorHarness h (44100.0);
-        h.setParam ("echoTime", 40.0f);
+        h.setParam (ParamId::echoTime, 40.0f);
         runFrame (h);
-        EXPECT_FLOAT_EQ (h.processor.getEcho().delayTarget, 1764.0f);
+        EXPECT_FLOAT_EQ (h.processor.getEcho().getDelayTarget(), 1764.0f);
     }
 }
 
@@ -92,44 +93,44 @@ TEST (EffectTargets, EchoStereoModes)
     };
     for (const auto& [mode, left, right, pingPong] : modes)
     {
-        h.setParam ("echoStereo", static_cast<float> (mode));
+        h.setParam (ParamId::echoStereo, static_cast<float> (mode));
         runFrame (h);
         const auto& echo = h.processor.getEcho();
-        EXPECT_NEAR (echo.offsetLeft.getTargetValue(), left, 1e-3f);
-        EXPECT_NEAR (echo.offsetRight.getTargetValue(), right, 1e-3f);
-        EXPECT_FLOAT_EQ (echo.pingPong.getTargetValue(), pingPong);
+        EXPECT_NEAR (echo.getRamps().offsetLeft.getTargetValue(), left, 1e-3f);
+        EXPECT_NEAR (echo.getRamps().offsetRight.getTargetValue(), right, 1e-3f);
+        EXPECT_FLOAT_EQ (echo.getRamps().pingPong.getTargetValue(), pingPong);
     }
 }
 
 TEST (EffectTargets, TremoloPhaseLocksToTheBeatGrid)
 {
     ProcessorHarness h (48000.0);
-    h.setParam ("tremSync", 1.0f);
-    h.setParam ("tremDiv", 8.0f); // "1/4"
+    h.setParam (ParamId::tremSync, 1.0f);
+    h.setParam (ParamId::tremDiv, 8.0f); // "1/4"
     h.playHead.playing = true;
 
     h.processor.setLatencySamples (0);
     h.playHead.ppq = 10.25;
     runFrame (h);
-    EXPECT_NEAR (h.processor.getTremolo().phase, 0.25f, 1e-6f);
+    EXPECT_NEAR (h.processor.getTremolo().getPhase(), 0.25f, 1e-6f);
 
     // A latency of a quarter beat (0.125 s at 120 bpm) moves the pulse back to the downbeat.
     h.processor.setLatencySamples (6000);
     h.playHead.ppq = 10.25;
     runFrame (h);
-    EXPECT_NEAR (h.processor.getTremolo().phase, 0.0f, 1e-6f);
+    EXPECT_NEAR (h.processor.getTremolo().getPhase(), 0.0f, 1e-6f);
 
     // Negative positions (count-in) still give a phase in 0 … 1.
     h.processor.setLatencySamples (0);
     h.playHead.ppq = -0.75;
     runFrame (h);
-    EXPECT_NEAR (h.processor.getTremolo().phase, 0.25f, 1e-6f);
+    EXPECT_NEAR (h.processor.getTremolo().getPhase(), 0.25f, 1e-6f);
 
     // A stopped host does not lock the phase.
     h.playHead.playing = false;
     h.playHead.ppq = 3.5;
     runFrame (h);
-    EXPECT_NEAR (h.processor.getTremolo().phase, 0.25f, 1e-6f);
+    EXPECT_NEAR (h.processor.getTremolo().getPhase(), 0.25f, 1e-6f);
 }
 
 TEST (EffectTargets, DeckSpeedTargets)
@@ -141,54 +142,54 @@ TEST (EffectTargets, DeckSpeedTargets)
     ProcessorHarness h;
     for (const auto& [rpm, pitch, expected] : cases)
     {
-        h.setParam ("ttRpm", static_cast<float> (rpm));
-        h.setParam ("ttPitch", pitch);
+        h.setParam (ParamId::ttRpm, static_cast<float> (rpm));
+        h.setParam (ParamId::ttPitch, pitch);
         runFrame (h);
-        EXPECT_NEAR (h.processor.getDeck().speedTarget, expected, 1e-5f) << rpm << " " << pitch;
+        EXPECT_NEAR (h.processor.getDeck().getSpeedTarget(), expected, 1e-5f) << rpm << " " << pitch;
     }
 }
 
 TEST (EffectTargets, SnapSetsDeckStateAtOnce)
 {
     ProcessorHarness h;
-    h.setParam ("ttRpm", 1.0f);
-    h.setParam ("bypass", 1.0f);
+    h.setParam (ParamId::ttRpm, 1.0f);
+    h.setParam (ParamId::bypass, 1.0f);
     h.prepare();
     const auto& deck = h.processor.getDeck();
-    EXPECT_FLOAT_EQ (deck.speed, 1.35f);
-    EXPECT_FLOAT_EQ (deck.shiftMix, 1.0f);
-    EXPECT_FLOAT_EQ (deck.motorLevel, 0.0f);
-    EXPECT_FALSE (deck.deckRunning);
-    EXPECT_DOUBLE_EQ (deck.lag, 0.0);
-    EXPECT_FLOAT_EQ (deck.catchUp, 0.0f);
+    EXPECT_FLOAT_EQ (deck.getSpeed(), 1.35f);
+    EXPECT_FLOAT_EQ (deck.getShiftMix(), 1.0f);
+    EXPECT_FLOAT_EQ (deck.getMotorLevel(), 0.0f);
+    EXPECT_FALSE (deck.isRunning());
+    EXPECT_DOUBLE_EQ (deck.getLag(), 0.0);
+    EXPECT_FLOAT_EQ (deck.getCatchUp(), 0.0f);
 
-    h.setParam ("ttRpm", 0.0f);
-    h.setParam ("bypass", 0.0f);
+    h.setParam (ParamId::ttRpm, 0.0f);
+    h.setParam (ParamId::bypass, 0.0f);
     h.prepare();
-    EXPECT_FLOAT_EQ (deck.speed, 1.0f);
-    EXPECT_FLOAT_EQ (deck.shiftMix, 0.0f);
-    EXPECT_FLOAT_EQ (deck.motorLevel, 1.0f);
+    EXPECT_FLOAT_EQ (deck.getSpeed(), 1.0f);
+    EXPECT_FLOAT_EQ (deck.getShiftMix(), 0.0f);
+    EXPECT_FLOAT_EQ (deck.getMotorLevel(), 1.0f);
 }
 
 TEST (EffectTargets, SwitchesBecomeRampTargets)
 {
     ProcessorHarness h;
     runFrame (h); // the first block after a prepare snaps
-    h.setParam ("tremOn", 1.0f);
-    h.setParam ("tremShape", 1.0f);
-    h.setParam ("echoRepeats", 0.5f);
-    h.setParam ("echoHold", 1.0f);
-    h.setParam ("verbType", 1.0f);
-    h.setParam ("verbPreDelay", 1.0f);
-    h.setParam ("wear", 0.7f);
+    h.setParam (ParamId::tremOn, 1.0f);
+    h.setParam (ParamId::tremShape, 1.0f);
+    h.setParam (ParamId::echoRepeats, 0.5f);
+    h.setParam (ParamId::echoHold, 1.0f);
+    h.setParam (ParamId::verbType, 1.0f);
+    h.setParam (ParamId::verbPreDelay, 1.0f);
+    h.setParam (ParamId::wear, 0.7f);
     runFrame (h);
 
-    EXPECT_FLOAT_EQ (h.processor.getTremolo().on.getTargetValue(), 1.0f);
-    EXPECT_TRUE (h.processor.getTremolo().on.isSmoothing());
-    EXPECT_FLOAT_EQ (h.processor.getTremolo().shape.getTargetValue(), 1.0f);
-    EXPECT_FLOAT_EQ (h.processor.getEcho().feedback.getTargetValue(), 0.65f);
-    EXPECT_FLOAT_EQ (h.processor.getEcho().hold.getTargetValue(), 1.0f);
-    EXPECT_FLOAT_EQ (h.processor.getReverb().plateMix.getTargetValue(), 1.0f);
-    EXPECT_FLOAT_EQ (h.processor.getReverb().preDelay.getTargetValue(), 1.0f);
-    EXPECT_FLOAT_EQ (h.processor.getRecordWear().wear.getTargetValue(), 0.7f);
+    EXPECT_FLOAT_EQ (h.processor.getTremolo().getRamps().on.getTargetValue(), 1.0f);
+    EXPECT_TRUE (h.processor.getTremolo().getRamps().on.isSmoothing());
+    EXPECT_FLOAT_EQ (h.processor.getTremolo().getRamps().shape.getTargetValue(), 1.0f);
+    EXPECT_FLOAT_EQ (h.processor.getEcho().getRamps().feedback.getTargetValue(), 0.65f);
+    EXPECT_FLOAT_EQ (h.processor.getEcho().getRamps().hold.getTargetValue(), 1.0f);
+    EXPECT_FLOAT_EQ (h.processor.getReverb().getRamps().plateMix.getTargetValue(), 1.0f);
+    EXPECT_FLOAT_EQ (h.processor.getReverb().getRamps().preDelay.getTargetValue(), 1.0f);
+    EXPECT_FLOAT_EQ (h.processor.getRecordWear().getRamps().wear.getTargetValue(), 0.7f);
 }

@@ -1,6 +1,7 @@
 #include "support/ProcessorHarness.h"
 #include "support/SignalTools.h"
 
+#include "processor/ParameterIds.h"
 #include <gtest/gtest.h>
 
 using namespace SignalTools;
@@ -74,7 +75,7 @@ TEST (Processor, LatencyIsTheOversamplersAndTheDryPathMatchesItExactly)
         EXPECT_GT (latency, 0);
 
         // Stopped deck: the output is the dry input delayed by exactly the latency.
-        h.setParam ("bypass", 1.0f);
+        h.setParam (ParamId::bypass, 1.0f);
         h.prepare();
         auto input = noise (2048);
         const auto output = h.render (input);
@@ -102,18 +103,18 @@ TEST (Processor, ZeroSampleBlockRunsTheFrameOnly)
 {
     ProcessorHarness h;
     juce::AudioBuffer<float> empty (2, 0);
-    h.setParam ("echoTime", 500.0f);
+    h.setParam (ParamId::echoTime, 500.0f);
     h.processBlock (empty);
-    EXPECT_FLOAT_EQ (h.processor.getEcho().delayTarget, 0.5f * 48000.0f);
+    EXPECT_FLOAT_EQ (h.processor.getEcho().getDelayTarget(), 0.5f * 48000.0f);
 }
 
 TEST (Processor, AfterPrepareWithBypassOnTheFirstBlockIsFullyDry)
 {
     ProcessorHarness h (48000.0, 512);
-    h.setParam ("bypass", 1.0f);
+    h.setParam (ParamId::bypass, 1.0f);
     h.prepare();
-    EXPECT_FLOAT_EQ (h.processor.getDeck().motorLevel, 0.0f);
-    EXPECT_FALSE (h.processor.getDeck().deckRunning);
+    EXPECT_FLOAT_EQ (h.processor.getDeck().getMotorLevel(), 0.0f);
+    EXPECT_FALSE (h.processor.getDeck().isRunning());
 
     const auto latency = h.processor.getLatencySamples();
     auto input = sine (1000.0, 48000.0, 512);
@@ -127,9 +128,9 @@ TEST (Processor, FirstBlockAfterAPrepareStartsOnTheSettingsMadeSince)
 {
     // As an LV2 host loads a project: prepared on the defaults, then the state arrives.
     ProcessorHarness h;
-    h.setParam ("fuzzOn", 0.0f);
-    h.setParam ("verbOn", 0.0f);
-    h.setParam ("volume", -24.0f);
+    h.setParam (ParamId::fuzzOn, 0.0f);
+    h.setParam (ParamId::verbOn, 0.0f);
+    h.setParam (ParamId::volume, -24.0f);
 
     const auto output = h.render (sine (1000.0, 48000.0, 4800));
     const auto expected = 0.5 * std::pow (10.0, -24.0 / 20.0) / std::sqrt (2.0);
@@ -139,14 +140,14 @@ TEST (Processor, FirstBlockAfterAPrepareStartsOnTheSettingsMadeSince)
 TEST (Processor, StartingTheDeckLeavesTheDryPathAtOnce)
 {
     ProcessorHarness h (48000.0, 480);
-    h.setParam ("bypass", 1.0f);
+    h.setParam (ParamId::bypass, 1.0f);
     h.prepare();
     h.renderSilence (4800);
 
-    h.setParam ("fuzzOn", 0.0f);
-    h.setParam ("verbOn", 0.0f);
-    h.setParam ("volume", -24.0f);
-    h.setParam ("bypass", 0.0f);
+    h.setParam (ParamId::fuzzOn, 0.0f);
+    h.setParam (ParamId::verbOn, 0.0f);
+    h.setParam (ParamId::volume, -24.0f);
+    h.setParam (ParamId::bypass, 0.0f);
 
     // The crossfade heads back to the processed signal at once and is done within 30 ms; the
     // record is still spinning up then, so the dry level is gone and the processed one comes later.
@@ -185,9 +186,9 @@ TEST (Processor, HostBypassSwitchesBothWaysWithoutAStep)
     // The chain is the input 12 dB down, in time with the dry line: switching without a fade would
     // jump by up to three quarters of the amplitude.
     ProcessorHarness h (48000.0, 512);
-    h.setParam ("fuzzOn", 0.0f);
-    h.setParam ("verbOn", 0.0f);
-    h.setParam ("volume", -12.0f);
+    h.setParam (ParamId::fuzzOn, 0.0f);
+    h.setParam (ParamId::verbOn, 0.0f);
+    h.setParam (ParamId::volume, -12.0f);
     h.prepare();
 
     const auto input = sine (100.0, 48000.0, 96000, 2, 0.8f);
@@ -205,16 +206,17 @@ TEST (Processor, ResetSilencesEveryTailAndKeepsTheSettings)
     unprepared.reset(); // a host may stop processing before it ever started
 
     ProcessorHarness h;
-    for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> { { "fuzzOn", 0.0f },
-                                                                                          { "echoOn", 1.0f },
-                                                                                          { "echoRepeats", 0.9f },
-                                                                                          { "echoMix", 0.8f },
-                                                                                          { "verbOn", 1.0f },
-                                                                                          { "verbDecay", 1.0f },
-                                                                                          { "verbMix", 0.8f },
-                                                                                          { "tremOn", 1.0f },
-                                                                                          { "tremSync", 1.0f },
-                                                                                          { "ttRpm", 1.0f } })
+    for (const auto& [id, value] :
+         std::initializer_list<std::pair<const char*, float>> { { ParamId::fuzzOn, 0.0f },
+                                                                { ParamId::echoOn, 1.0f },
+                                                                { ParamId::echoRepeats, 0.9f },
+                                                                { ParamId::echoMix, 0.8f },
+                                                                { ParamId::verbOn, 1.0f },
+                                                                { ParamId::verbDecay, 1.0f },
+                                                                { ParamId::verbMix, 0.8f },
+                                                                { ParamId::tremOn, 1.0f },
+                                                                { ParamId::tremSync, 1.0f },
+                                                                { ParamId::ttRpm, 1.0f } })
         h.setParam (id, value);
     h.playHead.playing = true;
     h.playHead.bpm = 97.0;
@@ -225,11 +227,11 @@ TEST (Processor, ResetSilencesEveryTailAndKeepsTheSettings)
         values.push_back (parameter->getValue());
     const auto presetName = h.processor.presetManager.displayName();
     const auto modified = h.processor.presetManager.isModified();
-    const auto tremoloPhase = h.processor.getTremolo().phase;
+    const auto tremoloPhase = h.processor.getTremolo().getPhase();
 
     h.processor.reset();
 
-    EXPECT_EQ (h.processor.getTremolo().phase, tremoloPhase) << "the tempo lock stays";
+    EXPECT_EQ (h.processor.getTremolo().getPhase(), tremoloPhase) << "the tempo lock stays";
     EXPECT_EQ (h.processor.getHostBpm(), 97.0);
     EXPECT_EQ (h.processor.presetManager.displayName(), presetName);
     EXPECT_EQ (h.processor.presetManager.isModified(), modified);
@@ -248,15 +250,16 @@ TEST (Processor, ResetLeavesTheDeckRunningOrStoppedAtRest)
         SCOPED_TRACE (stopped);
         ProcessorHarness h;
         h.render (noise (4800));
-        h.setParam ("bypass", stopped ? 1.0f : 0.0f);
+        h.setParam (ParamId::bypass, stopped ? 1.0f : 0.0f);
         h.render (noise (12000)); // a brake is under way when the deck was stopped
-        ASSERT_EQ (h.processor.getDeck().motorLevel > 0.0f && h.processor.getDeck().motorLevel < 1.0f, stopped);
+        ASSERT_EQ (h.processor.getDeck().getMotorLevel() > 0.0f && h.processor.getDeck().getMotorLevel() < 1.0f,
+                   stopped);
 
         h.processor.reset();
         h.renderSilence (h.blockSize);
 
-        EXPECT_EQ (h.processor.getDeck().deckRunning, ! stopped);
-        EXPECT_EQ (h.processor.getDeck().motorLevel, stopped ? 0.0f : 1.0f);
-        EXPECT_EQ (h.processor.getDeck().lag, 0.0);
+        EXPECT_EQ (h.processor.getDeck().isRunning(), ! stopped);
+        EXPECT_EQ (h.processor.getDeck().getMotorLevel(), stopped ? 0.0f : 1.0f);
+        EXPECT_EQ (h.processor.getDeck().getLag(), 0.0);
     }
 }

@@ -1,6 +1,7 @@
 // What hosts do in the field: blocks longer than announced, zero- and one-sample blocks, sizes that
 // change every call, every sample rate, NaN and infinity at the input, and automation of everything.
 
+#include "processor/ParameterIds.h"
 #include "support/ProcessorHarness.h"
 #include "support/SignalTools.h"
 
@@ -13,25 +14,26 @@ namespace
 /** Every module on, deterministic (the silicon branch draws no hiss), the deck shifting pitch. */
 void everythingOn (ProcessorHarness& h)
 {
-    for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> { { "fuzzOn", 1 },
-                                                                                          { "fuzzType", 1 },
-                                                                                          { "fuzzOctave", 1 },
-                                                                                          { "tremOn", 1 },
-                                                                                          { "tremHarmonic", 1 },
-                                                                                          { "tremStereo", 1 },
-                                                                                          { "echoOn", 1 },
-                                                                                          { "echoTime", 90 },
-                                                                                          { "echoRepeats", 0.7f },
-                                                                                          { "echoStereo", 2 },
-                                                                                          { "verbOn", 1 },
-                                                                                          { "verbDecay", 0.8f },
-                                                                                          { "verbMix", 0.5f },
-                                                                                          { "wear", 1 },
-                                                                                          { "ttRpm", 2 },
-                                                                                          { "ttPitch", 3 },
-                                                                                          { "tone", 0.5f },
-                                                                                          { "lowPass", 9000 },
-                                                                                          { "highPass", 60 } })
+    for (const auto& [id, value] :
+         std::initializer_list<std::pair<const char*, float>> { { ParamId::fuzzOn, 1 },
+                                                                { ParamId::fuzzType, 1 },
+                                                                { ParamId::fuzzOctave, 1 },
+                                                                { ParamId::tremOn, 1 },
+                                                                { ParamId::tremHarmonic, 1 },
+                                                                { ParamId::tremStereo, 1 },
+                                                                { ParamId::echoOn, 1 },
+                                                                { ParamId::echoTime, 90 },
+                                                                { ParamId::echoRepeats, 0.7f },
+                                                                { ParamId::echoStereo, 2 },
+                                                                { ParamId::verbOn, 1 },
+                                                                { ParamId::verbDecay, 0.8f },
+                                                                { ParamId::verbMix, 0.5f },
+                                                                { ParamId::wear, 1 },
+                                                                { ParamId::ttRpm, 2 },
+                                                                { ParamId::ttPitch, 3 },
+                                                                { ParamId::tone, 0.5f },
+                                                                { ParamId::lowPass, 9000 },
+                                                                { ParamId::highPass, 60 } })
         h.setParam (id, value);
 }
 
@@ -224,7 +226,7 @@ TEST_P (AutomationStorm, StaysFiniteAndBoundedThenDecaysToSilence)
     // Everything back to its default and every module off: the tails die away.
     for (auto* parameter : parameters)
         parameter->setValueNotifyingHost (parameter->getDefaultValue());
-    for (const auto* id : { "fuzzOn", "tremOn", "echoOn", "verbOn" })
+    for (const auto* id : { ParamId::fuzzOn, ParamId::tremOn, ParamId::echoOn, ParamId::verbOn })
         h.setParam (id, 0.0f);
 
     const auto tail = h.renderSilence (static_cast<int> (8.0 * rate));

@@ -2,6 +2,7 @@
 
 #include "RenderTestTools.h"
 #include "presets/FactoryPresets.h"
+#include "processor/ParameterIds.h"
 #include "processor/Parameters.h"
 #include "support/SignalTools.h"
 
@@ -85,7 +86,7 @@ TEST (RenderProgram, ListsPresetsAndParameters)
     const auto params = runProgram ({ "--list-params" }, folder);
     EXPECT_EQ (params.code, 0) << params.err;
     EXPECT_EQ (juce::StringArray::fromLines (params.out.trimEnd()).size(), Params::count + 1);
-    EXPECT_TRUE (params.out.contains ("verbPreDelay"));
+    EXPECT_TRUE (params.out.contains (ParamId::verbPreDelay));
 }
 
 TEST (RenderProgram, RendersAndPrintsOneSummaryLine)

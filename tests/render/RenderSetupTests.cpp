@@ -2,6 +2,7 @@
 #include "ProcessorSetup.h"
 #include "RenderTestTools.h"
 #include "presets/FactoryPresets.h"
+#include "processor/ParameterIds.h"
 #include "support/SignalTools.h"
 
 #include <gtest/gtest.h>
@@ -27,9 +28,9 @@ TEST (RenderArguments, ReadsEveryOptionInBothSpellings)
     EXPECT_EQ (options.output, "out.wav");
     EXPECT_EQ (options.presetName, "Surf Spring");
     ASSERT_EQ (options.settings.size(), 2u);
-    EXPECT_EQ (options.settings[0].first, "lowPass");
+    EXPECT_EQ (options.settings[0].first, ParamId::lowPass);
     EXPECT_EQ (options.settings[0].second, "2.5k");
-    EXPECT_EQ (options.settings[1].first, "tremDiv");
+    EXPECT_EQ (options.settings[1].first, ParamId::tremDiv);
     EXPECT_EQ (options.settings[1].second, "1/8");
     EXPECT_EQ (options.tempo, 92.5);
     EXPECT_EQ (options.blockSize, 64);
@@ -68,7 +69,7 @@ TEST (RenderArguments, RefusesWhatItCannotRead)
            Case { { "a.wav", "b.wav", "--block", "12.5" }, "--block needs" },
            Case { { "a.wav", "b.wav", "--tail", "-1" }, "--tail needs" },
            Case { { "a.wav", "b.wav", "--bits", "32" }, "--bits needs 16, 24 or 32f" },
-           Case { { "a.wav", "b.wav", "--set", "fuzz" }, "--set needs ID=VALUE" },
+           Case { { "a.wav", "b.wav", "--set", ParamId::fuzz }, "--set needs ID=VALUE" },
            Case { { "a.wav", "b.wav", "--set", "fuzz=" }, "--set needs ID=VALUE" },
            Case { { "a.wav", "b.wav", "--preset" }, "--preset needs a value" },
            Case { { "a.wav", "b.wav", "--preset", "A", "--preset-file", "b.ambrel" }, "cannot be combined" },
@@ -105,16 +106,16 @@ TEST (RenderSetup, SettingsAcceptPlainNumbersAndTextForms)
         float expected;
     };
     for (const auto& [id, text, expected] :
-         { Case { "lowPass", "2.5k", 2500.0f }, Case { "lowPass", "12 kHz", 12000.0f },
-           Case { "lowPass", "2500", 2500.0f }, Case { "ttRpm", "1", 1.0f },
-           Case { "ttRpm", "78 RPM", 2.0f },    Case { "tremDiv", "1/8", 5.0f },
-           Case { "echoDiv", "1/8d", 7.0f },    Case { "fuzzOn", "off", 0.0f },
-           Case { "verbPreDelay", "On", 1.0f }, Case { "echoOn", "1", 1.0f },
-           Case { "fuzz", "0.25", 0.25f },      Case { "fuzz", "40%", 0.4f },
-           Case { "tone", "dark 40", -0.4f },   Case { "tone", "-0.3", -0.3f },
-           Case { "fuzzTone", "Flat", 0.5f },   Case { "fuzzTone", "bright 20%", 0.6f },
-           Case { "volume", "-6 dB", -6.0f },   Case { "echoTime", "250", 250.0f },
-           Case { "ttPitch", "+2.5%", 2.5f },   Case { "bypass", "yes", 1.0f } })
+         { Case { ParamId::lowPass, "2.5k", 2500.0f }, Case { ParamId::lowPass, "12 kHz", 12000.0f },
+           Case { ParamId::lowPass, "2500", 2500.0f }, Case { ParamId::ttRpm, "1", 1.0f },
+           Case { ParamId::ttRpm, "78 RPM", 2.0f },    Case { ParamId::tremDiv, "1/8", 5.0f },
+           Case { ParamId::echoDiv, "1/8d", 7.0f },    Case { ParamId::fuzzOn, "off", 0.0f },
+           Case { ParamId::verbPreDelay, "On", 1.0f }, Case { ParamId::echoOn, "1", 1.0f },
+           Case { ParamId::fuzz, "0.25", 0.25f },      Case { ParamId::fuzz, "40%", 0.4f },
+           Case { ParamId::tone, "dark 40", -0.4f },   Case { ParamId::tone, "-0.3", -0.3f },
+           Case { ParamId::fuzzTone, "Flat", 0.5f },   Case { ParamId::fuzzTone, "bright 20%", 0.6f },
+           Case { ParamId::volume, "-6 dB", -6.0f },   Case { ParamId::echoTime, "250", 250.0f },
+           Case { ParamId::ttPitch, "+2.5%", 2.5f },   Case { ParamId::bypass, "yes", 1.0f } })
     {
         SCOPED_TRACE (juce::String (id) + "=" + text);
         SorvaneAudioProcessor processor;
@@ -136,20 +137,22 @@ TEST (RenderSetup, SettingsRefuseUnreadableValuesAndWarnWhenClamping)
     };
     for (const auto& [id, text, message] :
          { Case { "Fuzz", "1", "unknown parameter \"Fuzz\"" },
-           Case { "fuzz", "abc", "cannot read \"abc\" for fuzz (0 .. 1 %)" },
-           Case { "fuzzOn", "maybe", "a switch takes 0 or 1" }, Case { "fuzzOn", "2", "a switch takes 0 or 1" },
-           Case { "ttRpm", "3", "use an index or an item: 0 33 1/3 RPM, 1 45 RPM, 2 78 RPM" },
-           Case { "ttRpm", "0.5", "cannot read \"0.5\" for ttRpm" }, Case { "tremDiv", "1/7", "cannot read \"1/7\"" } })
+           Case { ParamId::fuzz, "abc", "cannot read \"abc\" for fuzz (0 .. 1 %)" },
+           Case { ParamId::fuzzOn, "maybe", "a switch takes 0 or 1" },
+           Case { ParamId::fuzzOn, "2", "a switch takes 0 or 1" },
+           Case { ParamId::ttRpm, "3", "use an index or an item: 0 33 1/3 RPM, 1 45 RPM, 2 78 RPM" },
+           Case { ParamId::ttRpm, "0.5", "cannot read \"0.5\" for ttRpm" },
+           Case { ParamId::tremDiv, "1/7", "cannot read \"1/7\"" } })
     {
         SCOPED_TRACE (juce::String (id) + "=" + text);
         const auto outcome = ProcessorSetup::applySetting (processor, id, text);
         EXPECT_TRUE (outcome.error.contains (message)) << outcome.error;
     }
 
-    const auto clamped = ProcessorSetup::applySetting (processor, "fuzz", "80");
+    const auto clamped = ProcessorSetup::applySetting (processor, ParamId::fuzz, "80");
     EXPECT_TRUE (clamped.ok());
     EXPECT_TRUE (clamped.warning.contains ("is outside 0 .. 1; using 1")) << clamped.warning;
-    EXPECT_EQ (plain (processor, "fuzz"), 1.0f);
+    EXPECT_EQ (plain (processor, ParamId::fuzz), 1.0f);
 }
 
 //==============================================================================
@@ -186,12 +189,12 @@ TEST_F (PresetFileTest, NamedValuesFromTheFileEverythingElseDefault)
 
     const auto outcome = ProcessorSetup::applyPresetFile (processor, file);
     ASSERT_TRUE (outcome.ok()) << outcome.error;
-    EXPECT_NEAR (plain (processor, "fuzz"), 0.35f, 1.0e-6f); // a later duplicate wins
-    EXPECT_EQ (plain (processor, "lowPass"), 5000.0f);
-    EXPECT_EQ (plain (processor, "wear"), 0.0f);
-    EXPECT_EQ (plain (processor, "echoOn"), 0.0f);
-    EXPECT_EQ (plain (processor, "ttRpm"), 0.0f);
-    EXPECT_EQ (plain (processor, "bypass"), 1.0f);
+    EXPECT_NEAR (plain (processor, ParamId::fuzz), 0.35f, 1.0e-6f); // a later duplicate wins
+    EXPECT_EQ (plain (processor, ParamId::lowPass), 5000.0f);
+    EXPECT_EQ (plain (processor, ParamId::wear), 0.0f);
+    EXPECT_EQ (plain (processor, ParamId::echoOn), 0.0f);
+    EXPECT_EQ (plain (processor, ParamId::ttRpm), 0.0f);
+    EXPECT_EQ (plain (processor, ParamId::bypass), 1.0f);
 }
 
 // Files from before the two separate filters: legacy "High Pass" opens the low-pass, whatever the
@@ -202,20 +205,20 @@ TEST_F (PresetFileTest, LegacyFilesOpenTheUnusedFilter)
   <PARAM id="filterMode" value="1"/><PARAM id="lowPass" value="3000"/><PARAM id="highPass" value="300"/>
 </AmbrelPreset>)");
     ASSERT_TRUE (ProcessorSetup::applyPresetFile (processor, highPassMode).ok());
-    EXPECT_EQ (plain (processor, "lowPass"), 20000.0f);
-    EXPECT_EQ (plain (processor, "highPass"), 300.0f);
+    EXPECT_EQ (plain (processor, ParamId::lowPass), 20000.0f);
+    EXPECT_EQ (plain (processor, ParamId::highPass), 300.0f);
 
     const auto lowPassMode = writePreset ("old-lp.ambrel", R"(<ambrelpreset>
   <PARAM id="lowPass" value="3000"/><PARAM id="highPass" value="300"/>
 </ambrelpreset>)");
     ASSERT_TRUE (ProcessorSetup::applyPresetFile (processor, lowPassMode).ok());
-    EXPECT_EQ (plain (processor, "lowPass"), 3000.0f);
-    EXPECT_EQ (plain (processor, "highPass"), 20.0f);
+    EXPECT_EQ (plain (processor, ParamId::lowPass), 3000.0f);
+    EXPECT_EQ (plain (processor, ParamId::highPass), 20.0f);
 }
 
 TEST_F (PresetFileTest, UnreadableFilesChangeNothing)
 {
-    ProcessorSetup::applySetting (processor, "wear", "0.6");
+    ProcessorSetup::applySetting (processor, ParamId::wear, "0.6");
     const auto broken = writePreset ("broken.ambrel", "<AmbrelPreset><PARAM id=\"wear\" value=");
     const auto foreign = writePreset ("foreign.ambrel", "<SORVANE><PARAM id=\"wear\" value=\"0\"/></SORVANE>");
     const auto hostile = writePreset ("hostile.ambrel", "<AmbrelPreset><?x?>\"</AmbrelPreset>");
@@ -225,7 +228,7 @@ TEST_F (PresetFileTest, UnreadableFilesChangeNothing)
     EXPECT_TRUE (ProcessorSetup::applyPresetFile (processor, foreign).error.contains ("its root element is <SORVANE>"));
     EXPECT_TRUE (
         ProcessorSetup::applyPresetFile (processor, folder.file ("none.ambrel")).error.contains ("no such file"));
-    EXPECT_NEAR (plain (processor, "wear"), 0.6f, 1.0e-6f);
+    EXPECT_NEAR (plain (processor, ParamId::wear), 0.6f, 1.0e-6f);
 }
 
 // The factory preset is found by its exact name and loaded through the preset manager.
@@ -261,10 +264,11 @@ TEST (RenderSetup, ParameterListingShowsEveryParameter)
                 return line;
         return juce::String();
     };
-    EXPECT_TRUE (row ("lowPass").matchesWildcard ("lowPass*Low Pass*400 .. 20000*20000 (20.0 kHz)*Hz", false))
-        << row ("lowPass");
-    EXPECT_TRUE (row ("tremDiv").contains ("5 (1/8)") && row ("tremDiv").contains ("12 1/1")) << row ("tremDiv");
-    EXPECT_TRUE (row ("fuzzOn").contains ("1 (On)")) << row ("fuzzOn");
+    EXPECT_TRUE (row (ParamId::lowPass).matchesWildcard ("lowPass*Low Pass*400 .. 20000*20000 (20.0 kHz)*Hz", false))
+        << row (ParamId::lowPass);
+    EXPECT_TRUE (row (ParamId::tremDiv).contains ("5 (1/8)") && row (ParamId::tremDiv).contains ("12 1/1"))
+        << row (ParamId::tremDiv);
+    EXPECT_TRUE (row (ParamId::fuzzOn).contains ("1 (On)")) << row (ParamId::fuzzOn);
 }
 
 //==============================================================================

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+/** The end of the chain: the high- and low-pass, the volume, and the crossfades to the
+    latency-matched dry signal, for a stopped deck and for the host's bypass. */
+class OutputStage
+{
+public:
+    using LinearRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    using MultiplicativeRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
+
+    /** What the output is set to. */
+    struct Controls
+    {
+        float volumeDb = 0.0f;
+        float lowPassHz = 20000.0f; // held below the highest corner the rate allows
+        float highPassHz = 20.0f;
+        bool dry = false; // the deck is stopped: the dry signal plays
+    };
+
+    /** Designs the filters for the rate and sets the ramp lengths (each ramp jumps to its target).
+        The host's bypass stays as the host last left it. */
+    void prepare (double sampleRate, int maximumBlockSize, int numChannels);
+
+    /** Clears the filter states; the ramps stay. */
+    void reset() noexcept;
+
+    /** Sets the targets; with `snap` every one is there at once instead of ramping. */
+    void setControls (const Controls& controls, bool snap) noexcept;
+
+    /** The host's bypass: the output crossfades to the dry signal over 20 ms. */
+    void setHostBypassed (bool bypassed) noexcept;
+
+    /** True once the host's bypass has faded fully in: the chain's output is no longer heard. */
+    bool isHostBypassComplete() const noexcept;
+
+    /** Filters and levels the chain's output in place and crossfades it with `dry`, which holds at
+        least as many channels and samples. */
+    void process (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& dry) noexcept;
+
+private:
+    static constexpr int maxChannels = 2;
+
+    juce::dsp::StateVariableTPTFilter<float> lowPassFilter;
+    juce::dsp::StateVariableTPTFilter<float> highPassFilter;
+    float maxLowPass = 20000.0f;
+
+    LinearRamp volumeRamp;
+    MultiplicativeRamp lowPassRamp, highPassRamp;
+    /** 0 … 1 crossfade to the dry signal while the deck is stopped. */
+    LinearRamp dryMixRamp;
+    /** 0 … 1 crossfade from the chain to the dry signal for the host's bypass. */
+    LinearRamp hostBypassRamp;
+};
