@@ -35,7 +35,16 @@ constexpr float stripeGap = 10.0f;      // gap before the module switch and befo
 constexpr float stripeGapAfter = 8.0f;  // gap after the module switch
 constexpr float stripeMinLength = 8.0f; // shorter stripes are left out
 constexpr float separatorInset = 22.0f;
+constexpr float rimClearance = 16.0f; // the chrome rim and its engraved edge lie this close to the border
+constexpr float overhang = 8.0f;      // shadows, outlines and glyphs reach less than this beyond their areas
 
+/** Whether any of `area` is being painted. Most repaints are small (the turntable's label turns
+    sixty times a second), so the parts that lie wholly outside them are skipped: painting them
+    would change no pixel, but laying out their texts and paths would still cost time. */
+bool isPainted (const juce::Graphics& g, juce::Rectangle<float> area)
+{
+    return g.clipRegionIntersects (area.getSmallestIntegerContainer());
+}
 } // namespace
 
 void SorvaneAudioProcessorEditor::paint (juce::Graphics& g)
@@ -54,22 +63,36 @@ void SorvaneAudioProcessorEditor::paint (juce::Graphics& g)
     g.fillRect (0.0f, 0.0f, w, h);
 
     // Chrome rim and the engraved edge inside it.
-    const juce::Rectangle<float> rim (7.0f, 7.0f, w - 14.0f, h - 14.0f);
-    juce::Path rimPath;
-    rimPath.addRoundedRectangle (rim, 6.0f);
-    g.setGradientFill (PedalDraw::chromeGradient (rim));
-    g.strokePath (rimPath, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    g.setColour (juce::Colour (0x999a958a));
-    g.drawRoundedRectangle (9.5f, 9.5f, w - 19.0f, h - 19.0f, 5.0f, 1.0f);
+    if (! getLocalBounds().toFloat().reduced (rimClearance).contains (g.getClipBounds().toFloat()))
+    {
+        const juce::Rectangle<float> rim (7.0f, 7.0f, w - 14.0f, h - 14.0f);
+        juce::Path rimPath;
+        rimPath.addRoundedRectangle (rim, 6.0f);
+        g.setGradientFill (PedalDraw::chromeGradient (rim));
+        g.strokePath (rimPath,
+                      juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.setColour (juce::Colour (0x999a958a));
+        g.drawRoundedRectangle (9.5f, 9.5f, w - 19.0f, h - 19.0f, 5.0f, 1.0f);
+    }
 
-    paintHeader (g);
+    if (isPainted (g, headerArea.expanded (overhang)))
+        paintHeader (g);
 
-    paintPlate (g, pedalArea);
-    paintModuleDecor (g);
-    for (auto* row : { &fuzzType, &tremShape, &verbType })
-        paintSwitchRow (g, *row);
-    paintChoiceRow (g);
+    if (isPainted (g, pedalArea.expanded (overhang)))
+    {
+        paintPlate (g, pedalArea);
+        paintModuleDecor (g);
+        for (auto* row : { &fuzzType, &tremShape, &verbType })
+            paintSwitchRow (g, *row);
+        paintChoiceRow (g);
+    }
 
+    if (isPainted (g, masterArea.expanded (overhang)))
+        paintMaster (g);
+}
+
+void SorvaneAudioProcessorEditor::paintMaster (juce::Graphics& g)
+{
     paintPlate (g, masterArea);
     const auto titleBox = masterArea.withHeight (30.0f);
     g.setFont (ModuleSwitch::titleFont());

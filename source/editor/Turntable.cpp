@@ -3,6 +3,7 @@
 #include "dsp/DeckModel.h"
 #include "editor/PedalLookAndFeel.h"
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -24,6 +25,10 @@ constexpr float armHitHalfWidth = 11.0f;
 constexpr int recordSlices = 720;
 constexpr int grooveSeed = 1962;
 constexpr int speckleSeed = 45;
+
+constexpr float paintOverhang = 4.0f; // strokes and soft edges reach less than this beyond a shape
+constexpr juce::Point<float> armShadowOffset { 5.0f, 8.0f };
+constexpr float pivotBaseDiameter = 44.0f;
 
 const juce::Colour shadowBrown { 0xff3a2a10 };
 
@@ -234,8 +239,20 @@ void Turntable::paint (juce::Graphics& g)
     if (! ready)
         return;
 
+    // While the record spins only the label's square is repainted; the arm and its rest lie
+    // outside it, and skipping them there changes no pixel.
+    paintRecord (g);
+    paintLabel (g);
+    paintSpindle (g);
+    if (g.clipRegionIntersects (armRestArea()))
+        paintArmRest (g);
+    if (g.clipRegionIntersects (armArea()))
+        paintArm (g);
+}
+
+void Turntable::paintRecord (juce::Graphics& g) const
+{
     const auto record = circle (centre, 2.0f * radius);
-    const auto label = circle (centre, 2.0f * labelRatio * radius);
 
     // Platter shadow: five faint rings, each wider than the last.
     g.setColour (shadowBrown.withAlpha ((juce::uint8) 0x12));
@@ -249,12 +266,16 @@ void Turntable::paint (juce::Graphics& g)
         juce::Graphics::ScopedSaveState state (g);
         juce::Path visible;
         visible.addRectangle (record);
-        visible.addEllipse (label.reduced (1.5f));
+        visible.addEllipse (labelBounds().reduced (1.5f));
         visible.setUsingNonZeroWinding (false);
         g.reduceClipRegion (visible);
         g.drawImage (recordImage, record, juce::RectanglePlacement::stretchToFit);
     }
+}
 
+void Turntable::paintLabel (juce::Graphics& g) const
+{
+    const auto label = labelBounds();
     if (labelImage.isValid())
     {
         const auto labelSide = (float) labelImage.getWidth();
@@ -272,8 +293,10 @@ void Turntable::paint (juce::Graphics& g)
     labelSheen.addColour (0.5, juce::Colours::transparentWhite);
     g.setGradientFill (labelSheen);
     g.fillEllipse (label);
+}
 
-    // Spindle.
+void Turntable::paintSpindle (juce::Graphics& g) const
+{
     const auto spindle = circle (centre, 9.0f);
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x59));
     g.fillEllipse (spindle.translated (0.8f, 1.4f));
@@ -281,10 +304,43 @@ void Turntable::paint (juce::Graphics& g)
     g.fillEllipse (spindle);
     g.setColour (juce::Colour (0xff3a3a3a));
     g.drawEllipse (spindle, 0.7f);
+}
 
-    // Arm rest post, under the resting arm at 62 % of its length.
-    const auto post =
-        circle (juce::Point<float> (0.0f, 0.62f * armLength).transformedBy (armTransform (armRestAngle)), 16.0f);
+juce::Rectangle<float> Turntable::labelBounds() const
+{
+    return circle (centre, 2.0f * labelRatio * radius);
+}
+
+juce::Rectangle<float> Turntable::armRestPost() const
+{
+    // Under the resting arm at 62 % of its length.
+    return circle (juce::Point<float> (0.0f, 0.62f * armLength).transformedBy (armTransform (armRestAngle)), 16.0f);
+}
+
+juce::Rectangle<int> Turntable::armRestArea() const
+{
+    return armRestPost().expanded (paintOverhang).getSmallestIntegerContainer();
+}
+
+juce::Rectangle<int> Turntable::armArea() const
+{
+    // The arm from its counterweight to the finger lift, in arm coordinates, with its shadow and
+    // the pivot's base.
+    const auto arm = armTransform (armAngle);
+    const auto body = juce::Rectangle<float> (-13.5f, -50.0f, 25.0f, armLength + 54.0f);
+    auto area = juce::Rectangle<float>::findAreaContainingPoints (
+        std::array { body.getTopLeft().transformedBy (arm), body.getTopRight().transformedBy (arm),
+                     body.getBottomLeft().transformedBy (arm), body.getBottomRight().transformedBy (arm) }
+            .data(),
+        4);
+    area = area.getUnion (area.translated (armShadowOffset.x, armShadowOffset.y));
+    area = area.getUnion (circle (pivot, pivotBaseDiameter).translated (2.0f, 3.5f));
+    return area.expanded (paintOverhang).getSmallestIntegerContainer();
+}
+
+void Turntable::paintArmRest (juce::Graphics& g) const
+{
+    const auto post = armRestPost();
     g.setColour (shadowBrown.withAlpha ((juce::uint8) 0x40));
     g.fillEllipse (post.translated (1.5f, 2.5f));
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff4a4a4a), post.getTopLeft(), juce::Colour (0xff0e0e0e),
@@ -293,8 +349,6 @@ void Turntable::paint (juce::Graphics& g)
     const auto postTop = circle (post.getCentre(), 8.0f);
     g.setGradientFill (PedalDraw::chromeGradient (postTop));
     g.fillEllipse (postTop);
-
-    paintArm (g);
 }
 
 void Turntable::paintArm (juce::Graphics& g) const
@@ -316,7 +370,7 @@ void Turntable::paintArm (juce::Graphics& g) const
     fingerLift.lineTo (11.0f, L - 17.0f);
 
     // Shadow of the whole arm, cast down and to the right.
-    const auto shadow = arm.translated (5.0f, 8.0f);
+    const auto shadow = arm.translated (armShadowOffset.x, armShadowOffset.y);
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x38));
     g.fillPath (counterweight, shadow);
     g.fillPath (tube, shadow);
@@ -324,7 +378,7 @@ void Turntable::paintArm (juce::Graphics& g) const
     g.strokePath (fingerLift, juce::PathStrokeType (2.5f), shadow);
 
     // Pivot base.
-    const auto base = circle (pivot, 44.0f);
+    const auto base = circle (pivot, pivotBaseDiameter);
     g.setColour (shadowBrown.withAlpha ((juce::uint8) 0x40));
     g.fillEllipse (base.translated (2.0f, 3.5f));
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff505050), base.getTopLeft(), juce::Colour (0xff0a0a0a),

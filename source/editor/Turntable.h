@@ -71,7 +71,17 @@ private:
     static juce::Image renderRecord (int size);
     static juce::Image renderLabel (int size);
 
+    void paintRecord (juce::Graphics& g) const;
+    void paintLabel (juce::Graphics& g) const;
+    void paintSpindle (juce::Graphics& g) const;
+    void paintArmRest (juce::Graphics& g) const;
     void paintArm (juce::Graphics& g) const;
+
+    juce::Rectangle<float> labelBounds() const;
+    juce::Rectangle<float> armRestPost() const;
+    /** Everything the rest post and the arm paint, shadows and the pivot's base included. */
+    juce::Rectangle<int> armRestArea() const;
+    juce::Rectangle<int> armArea() const;
 
     juce::ParameterAttachment attachment;
     const std::atomic<float>* rpm;
