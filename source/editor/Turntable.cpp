@@ -26,7 +26,8 @@ constexpr int recordSlices = 720;
 constexpr int grooveSeed = 1962;
 constexpr int speckleSeed = 45;
 
-constexpr float paintOverhang = 4.0f; // strokes and soft edges reach less than this beyond a shape
+constexpr float labelEdgeWidth = 2.0f; // the label's soft edge and its resampling stay within this
+constexpr float paintOverhang = 4.0f;  // strokes and soft edges reach less than this beyond a shape
 constexpr juce::Point<float> armShadowOffset { 5.0f, 8.0f };
 constexpr float pivotBaseDiameter = 44.0f;
 
@@ -255,9 +256,13 @@ void Turntable::paintRecord (juce::Graphics& g) const
     const auto record = circle (centre, 2.0f * radius);
 
     // Platter shadow: five faint rings, each wider than the last.
-    g.setColour (shadowBrown.withAlpha ((juce::uint8) 0x12));
-    for (int j = 0; j < 5; ++j)
-        g.fillEllipse (record.translated (3.0f, 6.0f).expanded (2.0f + 2.5f * (float) j));
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.excludeClipRegion (opaqueLabelArea());
+        g.setColour (shadowBrown.withAlpha ((juce::uint8) 0x12));
+        for (int j = 0; j < 5; ++j)
+            g.fillEllipse (record.translated (3.0f, 6.0f).expanded (2.0f + 2.5f * (float) j));
+    }
 
     g.setOpacity (1.0f); // images are drawn with the current colour's opacity
     if (recordImage.isValid())
@@ -304,6 +309,22 @@ void Turntable::paintSpindle (juce::Graphics& g) const
     g.fillEllipse (spindle);
     g.setColour (juce::Colour (0xff3a3a3a));
     g.drawEllipse (spindle, 0.7f);
+}
+
+juce::Rectangle<int> Turntable::opaqueLabelArea() const
+{
+    if (! ready || ! labelImage.isValid())
+        return {};
+
+    // The square inscribed in the label, kept clear of its soft edge and of the resampling's reach.
+    const auto half = (labelRatio * radius - labelEdgeWidth) * juce::MathConstants<float>::sqrt2 * 0.5f;
+    if (half <= 1.0f)
+        return {};
+
+    const auto square = juce::Rectangle<float> (2.0f * half, 2.0f * half).withCentre (centre);
+    const auto left = (int) std::ceil (square.getX());
+    const auto top = (int) std::ceil (square.getY());
+    return { left, top, (int) std::floor (square.getRight()) - left, (int) std::floor (square.getBottom()) - top };
 }
 
 juce::Rectangle<float> Turntable::labelBounds() const

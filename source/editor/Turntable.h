@@ -58,6 +58,11 @@ public:
     /** The area repainted while only the platter turns: the label square plus a margin. */
     juce::Rectangle<int> labelRepaintArea() const;
 
+    /** A square inside the label that the label's opaque paper covers at every angle: whatever
+        is painted under it never shows, so the turntable and the editor behind it leave it out.
+        Empty before the first layout. */
+    juce::Rectangle<int> opaqueLabelArea() const;
+
     /** Rotation by `angle` about the pivot: maps arm coordinates (the arm runs from the pivot
         along +y, the stylus at (−6, armLength)) into the component. */
     juce::AffineTransform armTransform (float angle) const;

@@ -273,6 +273,37 @@ TEST_F (TurntableTest, RepaintingOnlyTheLabelLooksTheSameAsRepaintingEverything)
     EXPECT_LE (worst, 1);
 }
 
+TEST_F (TurntableTest, TheLabelHidesWhateverLiesUnderItsOpaqueSquareAtEveryAngle)
+{
+    open (false);
+    const auto square = turntable->opaqueLabelArea();
+    ASSERT_FALSE (square.isEmpty());
+    for (const auto corner : { square.getTopLeft(), square.getBottomRight() })
+        EXPECT_LT (corner.toFloat().getDistanceFrom (turntable->getCentre()), 0.36f * turntable->getRadius());
+
+    const auto paintOver = [this] (juce::Colour background)
+    {
+        juce::Image image (juce::Image::ARGB, deckWidth, deckHeight, true);
+        juce::Graphics g (image);
+        g.fillAll (background);
+        turntable->paintEntireComponent (g, true);
+        return image;
+    };
+
+    // Nine steps of 0.73 rad: more than a whole turn.
+    for (int step = 0; step < 9; ++step)
+    {
+        run (13);
+        const auto onBlack = paintOver (juce::Colours::black);
+        const auto onWhite = paintOver (juce::Colours::white);
+        int differing = 0;
+        for (int y = square.getY(); y < square.getBottom(); ++y)
+            for (int x = square.getX(); x < square.getRight(); ++x)
+                differing += onBlack.getPixelAt (x, y) != onWhite.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << "at " << turntable->getPlatterAngle() << " rad";
+    }
+}
+
 TEST_F (TurntableTest, SnapshotsOfAStopAndAStart)
 {
     open (false);
