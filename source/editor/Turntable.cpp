@@ -27,7 +27,8 @@ constexpr int grooveSeed = 1962;
 constexpr int speckleSeed = 45;
 
 constexpr float labelEdgeWidth = 2.0f; // the label's soft edge and its resampling stay within this
-constexpr float paintOverhang = 4.0f;  // strokes and soft edges reach less than this beyond a shape
+constexpr int labelRepaintBands = 10;
+constexpr float paintOverhang = 4.0f; // strokes and soft edges reach less than this beyond a shape
 constexpr juce::Point<float> armShadowOffset { 5.0f, 8.0f };
 constexpr float pivotBaseDiameter = 44.0f;
 
@@ -95,10 +96,26 @@ juce::AffineTransform Turntable::armTransform (float angle) const
     return juce::AffineTransform::rotation (angle).translated (pivot);
 }
 
-juce::Rectangle<int> Turntable::labelRepaintArea() const
+juce::RectangleList<int> Turntable::labelRepaintArea() const
 {
-    const auto side = 2.0f * labelRatio * radius + 4.0f;
-    return juce::Rectangle<float> (side, side).withCentre (centre).getSmallestIntegerContainer();
+    // Only the label changes while the record turns, and its image is transparent beyond its
+    // edge. Bands that cover the disc spare the record, its shadow and the enclosure in the
+    // corners of the label's square; each band costs the window system a blit, so they are few.
+    const auto reach = labelRatio * radius + labelEdgeWidth;
+    const auto top = (int) std::floor (centre.y - reach);
+    const auto bottom = (int) std::ceil (centre.y + reach);
+    const auto bandHeight = juce::jmax (1, (bottom - top + labelRepaintBands - 1) / labelRepaintBands);
+
+    juce::RectangleList<int> bands;
+    for (int y = top; y < bottom; y += bandHeight)
+    {
+        const auto bandBottom = juce::jmin (y + bandHeight, bottom);
+        const auto nearest = juce::jlimit ((float) y, (float) bandBottom, centre.y) - centre.y; // widest row
+        const auto halfWidth = std::sqrt (juce::jmax (0.0f, reach * reach - nearest * nearest));
+        const auto left = (int) std::floor (centre.x - halfWidth);
+        bands.addWithoutMerging ({ left, y, (int) std::ceil (centre.x + halfWidth) - left, bandBottom - y });
+    }
+    return bands;
 }
 
 //==============================================================================
@@ -146,7 +163,7 @@ void Turntable::timerCallback()
     advance (seconds);
 }
 
-juce::Rectangle<int> Turntable::advance (double seconds)
+juce::RectangleList<int> Turntable::advance (double seconds)
 {
     const auto dt = (float) juce::jlimit (0.0, maxTickSeconds, seconds);
 
@@ -169,18 +186,18 @@ juce::Rectangle<int> Turntable::advance (double seconds)
     {
         armWasMoving = true;
         repaint();
-        return getLocalBounds();
+        return juce::RectangleList<int> (getLocalBounds());
     }
 
     // With the arm at rest only the label changes: the record image looks the same at any angle.
-    juce::Rectangle<int> repainted;
+    juce::RectangleList<int> repainted;
     if (armWasMoving)
-        repainted = getLocalBounds();
+        repainted = juce::RectangleList<int> (getLocalBounds());
     else if (motorLevel > 0.0f)
         repainted = labelRepaintArea();
 
-    if (! repainted.isEmpty())
-        repaint (repainted);
+    for (const auto& area : repainted)
+        repaint (area);
 
     armWasMoving = false;
     if (motorLevel == 0.0f)

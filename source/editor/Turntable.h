@@ -31,7 +31,7 @@ public:
     /** One animation step of `seconds`: arm, motor, platter speed and angle, then the repaint.
         Returns the area it repainted (empty when nothing changed on screen). The timer calls it
         with the time since its previous tick. */
-    juce::Rectangle<int> advance (double seconds);
+    juce::RectangleList<int> advance (double seconds);
 
     /** A gradient across the tonearm: from the arm point (−halfWidth, 0) to (halfWidth, 0) mapped
         through `armTransform`, `edge` at both ends and `highlight` at 0.35. */
@@ -55,8 +55,9 @@ public:
     const juce::Image& getRecordImage() const noexcept { return recordImage; }
     const juce::Image& getLabelImage() const noexcept { return labelImage; }
 
-    /** The area repainted while only the platter turns: the label square plus a margin. */
-    juce::Rectangle<int> labelRepaintArea() const;
+    /** The area repainted while only the platter turns: a few bands that cover the label's disc
+        and the reach of its soft edge. */
+    juce::RectangleList<int> labelRepaintArea() const;
 
     /** A square inside the label that the label's opaque paper covers at every angle: whatever
         is painted under it never shows, so the turntable and the editor behind it leave it out.
