@@ -99,29 +99,20 @@ void StartStopButton::paint (juce::Graphics& g)
     const auto s = juce::jmin (iw, ih);
     const auto dy = pressed ? 0.8f : 0.0f;
     const auto inset = 0.3f * ih;
-    const juce::Rectangle<float> lamp (3.5f + inset, 3.5f + dy + inset, juce::jmax (s - 2.0f * inset, 0.0f),
-                                       juce::jmax (ih - 2.0f * inset, 0.0f));
+    const juce::Rectangle<float> glass (3.5f + inset, 3.5f + dy + inset, juce::jmax (s - 2.0f * inset, 0.0f),
+                                        juce::jmax (ih - 2.0f * inset, 0.0f));
 
-    const auto red = DeckDraw::lampRed;
-    juce::Colour inner, outer;
-    if (running)
-    {
-        g.setColour (red.withAlpha ((juce::uint8) 0x66));
-        g.fillEllipse (lamp.expanded (2.5f));
-        inner = lightenedChannels (red, 0.5555556f);
-        outer = scaledChannels (red, 0.7692308f);
-    }
-    else
-    {
-        inner = scaledChannels (red, 0.3125f);
-        outer = scaledChannels (red, 0.2f);
-    }
-
-    g.setGradientFill (
-        juce::ColourGradient (inner, { lamp.getCentreX(), lamp.getY() }, outer, lamp.getBottomRight(), true));
-    g.fillEllipse (lamp);
-    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x99));
-    g.drawEllipse (lamp, 0.6f);
+    const auto red = LampColours::startRed;
+    PedalDraw::Lamp lamp;
+    lamp.glass = glass;
+    lamp.glow = glass.expanded (2.5f);
+    lamp.hotSpot = { glass.getCentreX(), glass.getY() };
+    lamp.centre = running ? lightenedChannels (red, 0.5555556f) : scaledChannels (red, 0.3125f);
+    lamp.edge = running ? scaledChannels (red, 0.7692308f) : scaledChannels (red, 0.2f);
+    lamp.glowColour = red.withAlpha ((juce::uint8) 0x66);
+    lamp.outlineWidth = 0.6f;
+    lamp.lit = running;
+    PedalDraw::lamp (g, lamp);
 
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xe6));
     g.setFont (PedalFonts::sans (9.5f, "Bold").withExtraKerningFactor (0.1f));
@@ -212,11 +203,11 @@ void SpeedSelector::paint (juce::Graphics& g)
         const auto inner = bounds.reduced (2.5f).translated (0.0f, isSelected ? 0.8f : 0.0f);
         if (isSelected)
         {
-            g.setColour (DeckDraw::lampAmber.withAlpha ((juce::uint8) 0x38));
+            g.setColour (LampColours::speedAmber.withAlpha ((juce::uint8) 0x38));
             g.fillRoundedRectangle (inner, 2.5f);
         }
 
-        g.setColour (isSelected ? DeckDraw::lampAmber.brighter (0.3f)
+        g.setColour (isSelected ? LampColours::speedAmber.brighter (0.3f)
                                 : juce::Colours::white.withAlpha ((juce::uint8) 0xbf));
         g.setFont (font);
         g.drawText (names[i], inner, juce::Justification::centred, false);

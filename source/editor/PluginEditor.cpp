@@ -62,22 +62,46 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
 
     setLookAndFeel (&lookAndFeel);
 
-    setupKnob (fuzzKnob, "fuzz", "Fuzz", moduleLabelFontHeight);
-    setupKnob (fuzzToneKnob, "fuzzTone", "Tone", moduleLabelFontHeight);
-    setupKnob (fuzzBlendKnob, "fuzzBlend", "Blend", moduleLabelFontHeight);
-    setupKnob (tremRateKnob, "tremRate", "Rate", moduleLabelFontHeight);
-    setupKnob (tremDepthKnob, "tremDepth", "Depth", moduleLabelFontHeight);
-    setupKnob (tremStereoKnob, "tremStereo", "Stereo", moduleLabelFontHeight);
-    setupKnob (echoTimeKnob, "echoTime", "Time", moduleLabelFontHeight);
-    setupKnob (echoRepeatsKnob, "echoRepeats", "Repeats", moduleLabelFontHeight);
-    setupKnob (echoMixKnob, "echoMix", "Mix", moduleLabelFontHeight);
-    setupKnob (verbDecayKnob, "verbDecay", "Decay", moduleLabelFontHeight);
-    setupKnob (verbToneKnob, "verbTone", "Tone", moduleLabelFontHeight);
-    setupKnob (verbMixKnob, "verbMix", "Mix", moduleLabelFontHeight);
-
-    fuzzToneKnob.setTooltip ("Fuzz Tone: dark and woolly to bright and fizzy (fuzz only, not the clean blend)");
-    tremStereoKnob.setTooltip ("Tremolo Stereo: 0% pulses both sides together; 100% pans left to right");
-    verbToneKnob.setTooltip ("Reverb Tone: darkens or brightens the reverb tail");
+    // Every knob: its parameter, its caption, the caption's size and the tooltip of those that need
+    // more than their caption.
+    const struct
+    {
+        Knob& knob;
+        const char* paramID;
+        const char* name;
+        float labelFontHeight;
+        const char* tooltip;
+    } knobs[] = {
+        { fuzzKnob, "fuzz", "Fuzz", moduleLabelFontHeight, nullptr },
+        { fuzzToneKnob, "fuzzTone", "Tone", moduleLabelFontHeight,
+          "Fuzz Tone: dark and woolly to bright and fizzy (fuzz only, not the clean blend)" },
+        { fuzzBlendKnob, "fuzzBlend", "Blend", moduleLabelFontHeight, nullptr },
+        { tremRateKnob, "tremRate", "Rate", moduleLabelFontHeight, nullptr },
+        { tremDepthKnob, "tremDepth", "Depth", moduleLabelFontHeight, nullptr },
+        { tremStereoKnob, "tremStereo", "Stereo", moduleLabelFontHeight,
+          "Tremolo Stereo: 0% pulses both sides together; 100% pans left to right" },
+        { echoTimeKnob, "echoTime", "Time", moduleLabelFontHeight, nullptr },
+        { echoRepeatsKnob, "echoRepeats", "Repeats", moduleLabelFontHeight, nullptr },
+        { echoMixKnob, "echoMix", "Mix", moduleLabelFontHeight, nullptr },
+        { verbDecayKnob, "verbDecay", "Decay", moduleLabelFontHeight, nullptr },
+        { verbToneKnob, "verbTone", "Tone", moduleLabelFontHeight,
+          "Reverb Tone: darkens or brightens the reverb tail" },
+        { verbMixKnob, "verbMix", "Mix", moduleLabelFontHeight, nullptr },
+        { highPassKnob, "highPass", "High Pass", masterLabelFontHeight,
+          "High Pass: turn up to thin out the low end (fully down = off)" },
+        { lowPassKnob, "lowPass", "Low Pass", masterLabelFontHeight,
+          "Low Pass: turn down to roll off the highs (fully up = off)" },
+        { toneKnob, "tone", "Tone", masterLabelFontHeight, nullptr },
+        { wearKnob, "wear", "Wear", masterLabelFontHeight,
+          "Ages the sound like an old record: narrower bandwidth, wow, flutter and surface crackle" },
+        { volumeKnob, "volume", "Volume", masterLabelFontHeight, nullptr },
+    };
+    for (const auto& k : knobs)
+    {
+        setupKnob (k.knob, k.paramID, k.name, k.labelFontHeight);
+        if (k.tooltip != nullptr)
+            k.knob.setTooltip (k.tooltip);
+    }
 
     setupSelector (fuzzOctave, "fuzzOctave", "OCTAVE", offOn,
                    "Octave: rectifies the signal before the fuzz so it rings an octave up (best on single notes, "
@@ -121,15 +145,6 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
     setupModule (verbModule, "verbOn", "REVERB", ModuleColours::reverb,
                  { &verbDecayKnob, &verbDecayKnob.label, &verbToneKnob, &verbToneKnob.label, &verbMixKnob,
                    &verbMixKnob.label, &verbType, &verbPreDelay });
-
-    setupKnob (highPassKnob, "highPass", "High Pass", masterLabelFontHeight);
-    setupKnob (lowPassKnob, "lowPass", "Low Pass", masterLabelFontHeight);
-    setupKnob (toneKnob, "tone", "Tone", masterLabelFontHeight);
-    setupKnob (wearKnob, "wear", "Wear", masterLabelFontHeight);
-    setupKnob (volumeKnob, "volume", "Volume", masterLabelFontHeight);
-    highPassKnob.setTooltip ("High Pass: turn up to thin out the low end (fully down = off)");
-    lowPassKnob.setTooltip ("Low Pass: turn down to roll off the highs (fully up = off)");
-    wearKnob.setTooltip ("Ages the sound like an old record: narrower bandwidth, wow, flutter and surface crackle");
 
     // The deck lies above every pedal control, and the status lamp above the turntable.
     for (auto* deckWidget : std::initializer_list<juce::Component*> { &turntable, &statusLamp, &presetPlaque,

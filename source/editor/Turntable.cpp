@@ -1,6 +1,7 @@
 #include "editor/Turntable.h"
 
 #include "dsp/DeckModel.h"
+#include "editor/Palette.h"
 #include "editor/PedalLookAndFeel.h"
 
 #include <array>
@@ -31,8 +32,6 @@ constexpr int labelRepaintBands = 10;
 constexpr float paintOverhang = 4.0f; // strokes and soft edges reach less than this beyond a shape
 constexpr juce::Point<float> armShadowOffset { 5.0f, 8.0f };
 constexpr float pivotBaseDiameter = 44.0f;
-
-const juce::Colour shadowBrown { 0xff3a2a10 };
 
 juce::Rectangle<float> circle (juce::Point<float> centre, float diameter)
 {
@@ -276,7 +275,7 @@ void Turntable::paintRecord (juce::Graphics& g) const
     {
         juce::Graphics::ScopedSaveState state (g);
         g.excludeClipRegion (opaqueLabelArea());
-        g.setColour (shadowBrown.withAlpha ((juce::uint8) 0x12));
+        g.setColour (TurntableColours::shadowBrown.withAlpha ((juce::uint8) 0x12));
         for (int j = 0; j < 5; ++j)
             g.fillEllipse (record.translated (3.0f, 6.0f).expanded (2.0f + 2.5f * (float) j));
     }
@@ -324,7 +323,7 @@ void Turntable::paintSpindle (juce::Graphics& g) const
     g.fillEllipse (spindle.translated (0.8f, 1.4f));
     g.setGradientFill (PedalDraw::chromeGradient (spindle));
     g.fillEllipse (spindle);
-    g.setColour (juce::Colour (0xff3a3a3a));
+    g.setColour (TurntableColours::spindleOutline);
     g.drawEllipse (spindle, 0.7f);
 }
 
@@ -379,9 +378,9 @@ juce::Rectangle<int> Turntable::armArea() const
 void Turntable::paintArmRest (juce::Graphics& g) const
 {
     const auto post = armRestPost();
-    g.setColour (shadowBrown.withAlpha ((juce::uint8) 0x40));
+    g.setColour (TurntableColours::shadowBrown.withAlpha ((juce::uint8) 0x40));
     g.fillEllipse (post.translated (1.5f, 2.5f));
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff4a4a4a), post.getTopLeft(), juce::Colour (0xff0e0e0e),
+    g.setGradientFill (juce::ColourGradient (TurntableColours::postTop, post.getTopLeft(), TurntableColours::postBottom,
                                              post.getBottomRight(), false));
     g.fillEllipse (post);
     const auto postTop = circle (post.getCentre(), 8.0f);
@@ -417,19 +416,20 @@ void Turntable::paintArm (juce::Graphics& g) const
 
     // Pivot base.
     const auto base = circle (pivot, pivotBaseDiameter);
-    g.setColour (shadowBrown.withAlpha ((juce::uint8) 0x40));
+    g.setColour (TurntableColours::shadowBrown.withAlpha ((juce::uint8) 0x40));
     g.fillEllipse (base.translated (2.0f, 3.5f));
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff505050), base.getTopLeft(), juce::Colour (0xff0a0a0a),
-                                             base.getBottomRight(), false));
+    g.setGradientFill (juce::ColourGradient (TurntableColours::pivotBaseTop, base.getTopLeft(),
+                                             TurntableColours::pivotBaseBottom, base.getBottomRight(), false));
     g.fillEllipse (base);
     const auto ring = circle (pivot, 38.0f);
     g.setGradientFill (PedalDraw::chromeGradient (ring));
     g.drawEllipse (ring, 1.6f);
 
     // Counterweight with its knurling.
-    g.setGradientFill (acrossArm (arm, 11.0f, juce::Colour (0xff5a5a5a), juce::Colour (0xfff2f2f2)));
+    g.setGradientFill (
+        acrossArm (arm, 11.0f, TurntableColours::counterweightEdge, TurntableColours::counterweightHighlight));
     g.fillPath (counterweight, arm);
-    g.setColour (juce::Colour (0xff2a2a2a));
+    g.setColour (TurntableColours::counterweightOutline);
     g.strokePath (counterweight, juce::PathStrokeType (0.8f), arm);
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x2e));
     for (int k = 0; k < 7; ++k)
@@ -440,35 +440,35 @@ void Turntable::paintArm (juce::Graphics& g) const
             0.7f);
     }
 
-    g.setGradientFill (acrossArm (arm, 2.6f, juce::Colour (0xff6a6a6a), juce::Colour (0xfffafafa)));
+    g.setGradientFill (acrossArm (arm, 2.6f, TurntableColours::tubeEdge, TurntableColours::tubeHighlight));
     g.fillPath (tube, arm);
-    g.setColour (juce::Colour (0xff3a3a3a));
+    g.setColour (TurntableColours::tubeOutline);
     g.strokePath (tube, juce::PathStrokeType (0.6f), arm);
 
     // Pivot cap.
     const auto cap = circle (pivot, 24.0f);
     g.setGradientFill (PedalDraw::chromeGradient (cap));
     g.fillEllipse (cap);
-    g.setColour (juce::Colour (0xff2a2a2a));
+    g.setColour (TurntableColours::pivotCapOutline);
     g.drawEllipse (cap, 0.9f);
-    g.setColour (juce::Colour (0xff151515));
+    g.setColour (TurntableColours::pivotHole);
     g.fillEllipse (circle (pivot, 10.0f));
 
-    g.setGradientFill (acrossArm (arm, 7.5f, juce::Colour (0xff050505), juce::Colour (0xff4a4a4a)));
+    g.setGradientFill (acrossArm (arm, 7.5f, TurntableColours::headshellEdge, TurntableColours::headshellHighlight));
     g.fillPath (headshell, arm);
     g.setColour (juce::Colours::black);
     g.strokePath (headshell, juce::PathStrokeType (0.8f), arm);
 
-    g.setGradientFill (acrossArm (arm, 7.5f, juce::Colour (0xff6a6a6a), juce::Colour (0xfff0f0f0)));
+    g.setGradientFill (acrossArm (arm, 7.5f, TurntableColours::fingerLiftEdge, TurntableColours::fingerLiftHighlight));
     g.strokePath (fingerLift, juce::PathStrokeType (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
                   arm);
 
     juce::Path cartridge;
     cartridge.addRectangle (-10.5f, L - 12.0f, 9.0f, 12.0f);
-    g.setColour (juce::Colour (0xff8a1a10));
+    g.setColour (TurntableColours::cartridge);
     g.fillPath (cartridge, arm);
 
-    g.setColour (juce::Colour (0xffdedede));
+    g.setColour (TurntableColours::stylus);
     g.fillEllipse (circle (juce::Point<float> (stylusOffset, L).transformedBy (arm), 2.4f));
 
     if (hovering)
@@ -498,7 +498,6 @@ juce::Image Turntable::renderRecord (int size)
 
     // Gold sheen in thin pie slices: a sharp pair of highlights around −0.75 rad and a softer pair
     // around 0.55 rad, over a floor of 0.18.
-    const juce::Colour dark (0xff6e4a10), mid (0xffb8862a), bright (0xfff6dc8c);
     const auto twoPi = juce::MathConstants<float>::twoPi;
     for (int i = 1; i <= recordSlices; ++i)
     {
@@ -508,8 +507,10 @@ juce::Image Turntable::renderRecord (int size)
         const auto sheen = juce::jlimit (0.0f, 1.0f,
                                          0.78f * std::pow (std::abs (std::cos (m + 0.75f)), 10.0f) + 0.18f
                                              + 0.22f * std::pow (std::abs (std::cos (m - 0.55f)), 5.0f));
-        const auto colour = sheen < 0.5f ? dark.interpolatedWith (mid, 2.0f * sheen)
-                                         : mid.interpolatedWith (bright, 2.0f * (sheen - 0.5f));
+        const auto colour =
+            sheen < 0.5f
+                ? TurntableColours::goldDark.interpolatedWith (TurntableColours::goldMid, 2.0f * sheen)
+                : TurntableColours::goldMid.interpolatedWith (TurntableColours::goldBright, 2.0f * (sheen - 0.5f));
 
         juce::Path slice;
         slice.startNewSubPath (c);
@@ -547,7 +548,7 @@ juce::Image Turntable::renderRecord (int size)
     // Edge.
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x1f));
     g.drawEllipse (circle (c, 2.0f * 0.975f * r), 0.02f * r);
-    g.setColour (juce::Colour (0x8cf6dc8c));
+    g.setColour (TurntableColours::recordRim);
     g.drawEllipse (circle (c, 2.0f * (r - 1.0f)), juce::jmax (0.006f * r, 1.0f));
 
     // Run-out band between the last groove and the label.
@@ -555,7 +556,7 @@ juce::Image Turntable::renderRecord (int size)
     band.addEllipse (circle (c, 2.0f * 0.36f * r));
     band.addEllipse (circle (c, 2.0f * 0.47f * r));
     band.setUsingNonZeroWinding (false);
-    g.setColour (juce::Colour (0x6b3a2204));
+    g.setColour (TurntableColours::runOutBand);
     g.fillPath (band);
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x40));
     g.drawEllipse (circle (c, 2.0f * 0.47f * r), juce::jmax (0.006f * r, 1.0f));
@@ -585,7 +586,7 @@ juce::Image Turntable::renderLabel (int size)
     g.reduceClipRegion (clip);
 
     g.setGradientFill (
-        juce::ColourGradient (juce::Colour (0xffe8bd5a), 0.0f, 0.0f, juce::Colour (0xffc08a2c), s, s, false));
+        juce::ColourGradient (TurntableColours::labelTop, 0.0f, 0.0f, TurntableColours::labelBottom, s, s, false));
     g.fillEllipse (disc);
 
     // Paper speckle.
@@ -601,14 +602,14 @@ juce::Image Turntable::renderLabel (int size)
         g.fillRect (x, y, 1.0f, 1.0f);
     }
 
-    g.setColour (juce::Colour (0x735a3a08));
+    g.setColour (TurntableColours::labelInnerRing);
     g.drawEllipse (disc.reduced (0.09f * l), juce::jmax (0.012f * l, 1.0f));
 
     const auto textBox = [l] (float cx, float cy, float w, float h) {
         return juce::Rectangle<float> (w * l, h * l).withCentre ({ cx * l, cy * l });
     };
 
-    g.setColour (juce::Colour (0xd95a3a08));
+    g.setColour (TurntableColours::labelInk);
     g.setFont (PedalFonts::logo (clampedFontHeight (0.3f * l)));
     g.drawText ("ambrel", textBox (1.0f, 0.58f, 1.5f, 0.42f), juce::Justification::centred, false);
 
@@ -619,7 +620,7 @@ juce::Image Turntable::renderLabel (int size)
     g.drawText ("SIDE A", textBox (0.45f, 1.05f, 0.6f, 0.16f), juce::Justification::centred, false);
     g.drawText ("STEREO", textBox (1.55f, 1.05f, 0.6f, 0.16f), juce::Justification::centred, false);
 
-    g.setColour (juce::Colour (0x805a3a08));
+    g.setColour (TurntableColours::labelEdge);
     g.drawEllipse (disc.reduced (0.5f), juce::jmax (0.015f * l, 1.0f));
 
     return image;
