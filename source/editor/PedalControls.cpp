@@ -29,6 +29,39 @@ void engravedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<
     g.setColour (colour);
     g.drawText (text, box, juce::Justification::centredLeft, false);
 }
+
+// The module switches and the sync buttons: a lamp in a chrome bezel at the left, centred
+// vertically, and the engraved title after it.
+
+juce::Rectangle<float> lampButtonBezel (const juce::Button& button, float size)
+{
+    const auto width = (float) button.getWidth();
+    return { (juce::jmin (width, size) - size) / 2.0f, ((float) button.getHeight() - size) / 2.0f, size, size };
+}
+
+/** A lamp of `glassSide` square, `inset` inside its bezel's corner, with a `glowSide` square glow. */
+PedalDraw::Lamp lampInBezel (juce::Rectangle<float> bezel, float inset, float glassSide, float glowSide, bool lit)
+{
+    PedalDraw::Lamp lamp;
+    lamp.bezel = bezel;
+    lamp.glass =
+        juce::Rectangle<float> (glassSide, glassSide).withPosition (bezel.getPosition() + juce::Point (inset, inset));
+    const auto glowMargin = 0.5f * (glowSide - glassSide);
+    lamp.glow = juce::Rectangle<float> (glowSide, glowSide)
+                    .withPosition (lamp.glass.getPosition() - juce::Point (glowMargin, glowMargin));
+    lamp.lit = lit;
+    return lamp;
+}
+
+void lampButtonTitle (juce::Graphics& g, const juce::Button& button, float bezelSize, float gap, const juce::Font& font,
+                      float alpha)
+{
+    const auto width = (float) button.getWidth();
+    const auto textX = bezelSize + juce::jmin (width - bezelSize, gap);
+    const juce::Rectangle<float> textBox (textX, 0.0f, juce::jmax (0.0f, width - textX), (float) button.getHeight());
+    g.setFont (font);
+    engravedText (g, button.getButtonText(), textBox, PedalColours::panelLabel.withAlpha (alpha));
+}
 } // namespace
 
 //==============================================================================
@@ -401,34 +434,22 @@ juce::Font ModuleSwitch::titleFont()
 
 void ModuleSwitch::paintButton (juce::Graphics& g, bool highlighted, bool)
 {
-    const auto width = (float) getWidth();
-    const auto height = (float) getHeight();
     const bool on = getToggleState();
-
-    const juce::Rectangle<float> bezel ((juce::jmin (width, bezelSize) - bezelSize) / 2.0f, (height - bezelSize) / 2.0f,
-                                        bezelSize, bezelSize);
+    const auto bezel = lampButtonBezel (*this, bezelSize);
     g.setColour (black (0x4c));
     g.fillEllipse (bezel.translated (0.6f, 1.0f));
-    const auto glass =
-        juce::Rectangle<float> (9.0f, 9.0f).withPosition (bezel.getPosition() + juce::Point (3.0f, 3.0f));
-    PedalDraw::Lamp lamp;
-    lamp.bezel = bezel;
-    lamp.glass = glass;
-    lamp.glow = juce::Rectangle<float> (14.4f, 14.4f).withPosition (glass.getPosition() - juce::Point (2.7f, 2.7f));
-    lamp.glint = { glass.getX() + 1.8f, glass.getY() + 1.62f, 2.88f, 2.88f };
-    lamp.hotSpot = glass.getPosition() + juce::Point (4.5f, 2.7f);
+
+    auto lamp = lampInBezel (bezel, 3.0f, 9.0f, 14.4f, on);
+    const auto glass = lamp.glass.getPosition();
+    lamp.glint = { glass.x + 1.8f, glass.y + 1.62f, 2.88f, 2.88f };
+    lamp.hotSpot = glass + juce::Point (4.5f, 2.7f);
     lamp.centre = on ? colour.brighter (0.9f) : colour.darker (1.6f);
     lamp.edge = on ? colour.darker (0.3f) : colour.darker (3.5f);
     lamp.glowColour = colour.withAlpha ((juce::uint8) 0x59);
     lamp.glintColour = white (on ? 0xb2 : 0x40);
-    lamp.lit = on;
     PedalDraw::lamp (g, lamp);
 
-    const auto textX = bezelSize + juce::jmin (width - bezelSize, titleGap);
-    const juce::Rectangle<float> textBox (textX, 0.0f, juce::jmax (0.0f, width - textX), height);
-    const auto alpha = on ? 1.0f : (highlighted ? 0.7f : 0.5f);
-    g.setFont (titleFont());
-    engravedText (g, getButtonText(), textBox, PedalColours::panelLabel.withAlpha (alpha));
+    lampButtonTitle (g, *this, bezelSize, titleGap, titleFont(), on ? 1.0f : (highlighted ? 0.7f : 0.5f));
 }
 
 //==============================================================================
@@ -455,31 +476,16 @@ int SyncButton::getIdealWidth() const
 
 void SyncButton::paintButton (juce::Graphics& g, bool highlighted, bool)
 {
-    const auto width = (float) getWidth();
-    const auto height = (float) getHeight();
     const bool on = getToggleState();
-
-    const juce::Rectangle<float> bezel ((juce::jmin (width, bezelSize) - bezelSize) / 2.0f, (height - bezelSize) / 2.0f,
-                                        bezelSize, bezelSize);
-    const auto glass =
-        juce::Rectangle<float> (7.0f, 7.0f).withPosition (bezel.getPosition() + juce::Point (2.0f, 2.0f));
-    PedalDraw::Lamp lamp;
-    lamp.bezel = bezel;
-    lamp.glass = glass;
-    lamp.glow = juce::Rectangle<float> (12.0f, 12.0f).withPosition (glass.getPosition() - juce::Point (2.5f, 2.5f));
-    lamp.hotSpot = { glass.getX() + 3.5f, glass.getY() };
+    auto lamp = lampInBezel (lampButtonBezel (*this, bezelSize), 2.0f, 7.0f, 12.0f, on);
+    lamp.hotSpot = { lamp.glass.getX() + 3.5f, lamp.glass.getY() };
     lamp.centre = on ? LampColours::syncLitCentre : LampColours::syncDarkCentre;
     lamp.edge = on ? LampColours::syncLitEdge : LampColours::syncDarkEdge;
     lamp.glowColour = LampColours::syncGlow;
     lamp.outlineWidth = 0.6f;
-    lamp.lit = on;
     PedalDraw::lamp (g, lamp);
 
-    const auto textX = bezelSize + juce::jmin (width - bezelSize, textGap);
-    const juce::Rectangle<float> textBox (textX, 0.0f, juce::jmax (0.0f, width - textX), height);
-    const auto alpha = on ? 1.0f : (highlighted ? 0.75f : 0.55f);
-    g.setFont (font());
-    engravedText (g, getButtonText(), textBox, PedalColours::panelLabel.withAlpha (alpha));
+    lampButtonTitle (g, *this, bezelSize, textGap, font(), on ? 1.0f : (highlighted ? 0.75f : 0.55f));
 }
 
 //==============================================================================
