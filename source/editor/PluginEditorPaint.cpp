@@ -54,8 +54,7 @@ void SorvaneAudioProcessorEditor::paint (juce::Graphics& g)
 
     // The label turns sixty times a second while the record spins, and its paper hides everything
     // under it: the enclosure there would be painted for nothing.
-    for (const auto& hidden : turntable.opaqueLabelArea())
-        g.excludeClipRegion (hidden + turntable.getPosition());
+    g.excludeClipRegion (turntable.opaqueLabelArea() + turntable.getPosition());
 
     // Enamelled enclosure with a soft diagonal band of light.
     g.setGradientFill ({ PedalColours::enclosureTop, 0.0f, 0.0f, PedalColours::enclosureBot, 0.0f, h, false });

@@ -29,7 +29,6 @@ constexpr int speckleSeed = 45;
 
 constexpr float labelEdgeWidth = 2.0f; // the label's soft edge and its resampling stay within this
 constexpr int labelRepaintBands = 10;
-constexpr int opaqueLabelBands = 12;
 constexpr float paintOverhang = 4.0f; // strokes and soft edges reach less than this beyond a shape
 constexpr juce::Point<float> armShadowOffset { 5.0f, 8.0f };
 constexpr float pivotBaseDiameter = 44.0f;
@@ -37,37 +36,6 @@ constexpr float pivotBaseDiameter = 44.0f;
 juce::Rectangle<float> circle (juce::Point<float> centre, float diameter)
 {
     return juce::Rectangle<float> (diameter, diameter).withCentre (centre);
-}
-
-/** Horizontal bands of whole pixels around the disc of `radius` about `centre`, about `count` of
-    them: covering the disc (each band as wide as its widest row) or lying inside it (each as wide
-    as its narrowest row). */
-juce::RectangleList<int> discBands (juce::Point<float> centre, float radius, int count, bool covering)
-{
-    juce::RectangleList<int> bands;
-    if (radius <= 0.0f)
-        return bands;
-
-    // Covering bands round their edges outwards, inner bands inwards.
-    const auto lower = [covering] (float edge) { return (int) (covering ? std::floor (edge) : std::ceil (edge)); };
-    const auto upper = [covering] (float edge) { return (int) (covering ? std::ceil (edge) : std::floor (edge)); };
-    const auto top = lower (centre.y - radius);
-    const auto bottom = upper (centre.y + radius);
-    const auto height = juce::jmax (1, (bottom - top + count - 1) / juce::jmax (1, count));
-
-    for (int y = top; y < bottom; y += height)
-    {
-        const auto bandBottom = juce::jmin (y + height, bottom);
-        const auto dy = covering
-                            ? juce::jlimit ((float) y, (float) bandBottom, centre.y) - centre.y
-                            : juce::jmax (std::abs ((float) y - centre.y), std::abs ((float) bandBottom - centre.y));
-        const auto halfWidth = std::sqrt (juce::jmax (0.0f, radius * radius - dy * dy));
-        const auto left = lower (centre.x - halfWidth);
-        const auto right = upper (centre.x + halfWidth);
-        if (right > left)
-            bands.addWithoutMerging ({ left, y, right - left, bandBottom - y });
-    }
-    return bands;
 }
 
 float clampedFontHeight (float height)
@@ -132,7 +100,21 @@ juce::RectangleList<int> Turntable::labelRepaintArea() const
     // Only the label changes while the record turns, and its image is transparent beyond its
     // edge. Bands that cover the disc spare the record, its shadow and the enclosure in the
     // corners of the label's square; each band costs the window system a blit, so they are few.
-    return discBands (centre, labelRatio * radius + labelEdgeWidth, labelRepaintBands, true);
+    const auto reach = labelRatio * radius + labelEdgeWidth;
+    const auto top = (int) std::floor (centre.y - reach);
+    const auto bottom = (int) std::ceil (centre.y + reach);
+    const auto bandHeight = juce::jmax (1, (bottom - top + labelRepaintBands - 1) / labelRepaintBands);
+
+    juce::RectangleList<int> bands;
+    for (int y = top; y < bottom; y += bandHeight)
+    {
+        const auto bandBottom = juce::jmin (y + bandHeight, bottom);
+        const auto nearest = juce::jlimit ((float) y, (float) bandBottom, centre.y) - centre.y; // widest row
+        const auto halfWidth = std::sqrt (juce::jmax (0.0f, reach * reach - nearest * nearest));
+        const auto left = (int) std::floor (centre.x - halfWidth);
+        bands.addWithoutMerging ({ left, y, (int) std::ceil (centre.x + halfWidth) - left, bandBottom - y });
+    }
+    return bands;
 }
 
 //==============================================================================
@@ -292,8 +274,7 @@ void Turntable::paintRecord (juce::Graphics& g) const
     // Platter shadow: five faint rings, each wider than the last.
     {
         juce::Graphics::ScopedSaveState state (g);
-        for (const auto& hidden : opaqueLabelArea())
-            g.excludeClipRegion (hidden);
+        g.excludeClipRegion (opaqueLabelArea());
         g.setColour (TurntableColours::shadowBrown.withAlpha ((juce::uint8) 0x12));
         for (int j = 0; j < 5; ++j)
             g.fillEllipse (record.translated (3.0f, 6.0f).expanded (2.0f + 2.5f * (float) j));
@@ -346,14 +327,20 @@ void Turntable::paintSpindle (juce::Graphics& g) const
     g.drawEllipse (spindle, 0.7f);
 }
 
-juce::RectangleList<int> Turntable::opaqueLabelArea() const
+juce::Rectangle<int> Turntable::opaqueLabelArea() const
 {
     if (! ready || ! labelImage.isValid())
         return {};
 
-    // Inside the label, clear of its soft edge and of the resampling's reach. Every band is one
-    // more rectangle for each fill under the label to clip against, so they are few.
-    return discBands (centre, labelRatio * radius - labelEdgeWidth, opaqueLabelBands, false);
+    // The square inscribed in the label, kept clear of its soft edge and of the resampling's reach.
+    const auto half = (labelRatio * radius - labelEdgeWidth) * juce::MathConstants<float>::sqrt2 * 0.5f;
+    if (half <= 1.0f)
+        return {};
+
+    const auto square = juce::Rectangle<float> (2.0f * half, 2.0f * half).withCentre (centre);
+    const auto left = (int) std::ceil (square.getX());
+    const auto top = (int) std::ceil (square.getY());
+    return { left, top, (int) std::floor (square.getRight()) - left, (int) std::floor (square.getBottom()) - top };
 }
 
 juce::Rectangle<float> Turntable::labelBounds() const

@@ -59,10 +59,10 @@ public:
         and the reach of its soft edge. */
     juce::RectangleList<int> labelRepaintArea() const;
 
-    /** Bands inside the label that its opaque paper covers at every angle: whatever is painted
-        under them never shows, so the turntable and the editor behind it leave them out. Empty
-        before the first layout. */
-    juce::RectangleList<int> opaqueLabelArea() const;
+    /** A square inside the label that the label's opaque paper covers at every angle: whatever
+        is painted under it never shows, so the turntable and the editor behind it leave it out.
+        Empty before the first layout. */
+    juce::Rectangle<int> opaqueLabelArea() const;
 
     /** Rotation by `angle` about the pivot: maps arm coordinates (the arm runs from the pivot
         along +y, the stylus at (−6, armLength)) into the component. */

@@ -292,14 +292,13 @@ TEST_F (TurntableTest, RepaintingOnlyTheLabelLooksTheSameAsRepaintingEverything)
     EXPECT_LE (worst, 1);
 }
 
-TEST_F (TurntableTest, TheLabelHidesWhateverLiesUnderItsOpaqueBandsAtEveryAngle)
+TEST_F (TurntableTest, TheLabelHidesWhateverLiesUnderItsOpaqueSquareAtEveryAngle)
 {
     open (false);
-    const auto hidden = turntable->opaqueLabelArea();
-    ASSERT_FALSE (hidden.isEmpty());
-    for (const auto& band : hidden)
-        for (const auto corner : { band.getTopLeft(), band.getTopRight(), band.getBottomLeft(), band.getBottomRight() })
-            EXPECT_LT (corner.toFloat().getDistanceFrom (turntable->getCentre()), 0.36f * turntable->getRadius());
+    const auto square = turntable->opaqueLabelArea();
+    ASSERT_FALSE (square.isEmpty());
+    for (const auto corner : { square.getTopLeft(), square.getBottomRight() })
+        EXPECT_LT (corner.toFloat().getDistanceFrom (turntable->getCentre()), 0.36f * turntable->getRadius());
 
     const auto paintOver = [this] (juce::Colour background)
     {
@@ -317,10 +316,9 @@ TEST_F (TurntableTest, TheLabelHidesWhateverLiesUnderItsOpaqueBandsAtEveryAngle)
         const auto onBlack = paintOver (juce::Colours::black);
         const auto onWhite = paintOver (juce::Colours::white);
         int differing = 0;
-        for (const auto& band : hidden)
-            for (int y = band.getY(); y < band.getBottom(); ++y)
-                for (int x = band.getX(); x < band.getRight(); ++x)
-                    differing += onBlack.getPixelAt (x, y) != onWhite.getPixelAt (x, y) ? 1 : 0;
+        for (int y = square.getY(); y < square.getBottom(); ++y)
+            for (int x = square.getX(); x < square.getRight(); ++x)
+                differing += onBlack.getPixelAt (x, y) != onWhite.getPixelAt (x, y) ? 1 : 0;
         EXPECT_EQ (differing, 0) << "at " << turntable->getPlatterAngle() << " rad";
     }
 }
