@@ -256,8 +256,8 @@ void Turntable::paint (juce::Graphics& g)
     if (! ready)
         return;
 
-    // While the record spins only the label's square is repainted; the arm and its rest lie
-    // outside it, and skipping them there changes no pixel.
+    // While the record spins only bands over the label are repainted; the arm and its rest lie
+    // outside them, and skipping them there changes no pixel.
     paintRecord (g);
     paintLabel (g);
     paintSpindle (g);
@@ -271,7 +271,8 @@ void Turntable::paintRecord (juce::Graphics& g) const
 {
     const auto record = circle (centre, 2.0f * radius);
 
-    // Platter shadow: five faint rings, each wider than the last.
+    // Platter shadow: five faint rings, each wider than the last; none of it shows through the
+    // label's paper, so the rings leave out the square it hides.
     {
         juce::Graphics::ScopedSaveState state (g);
         g.excludeClipRegion (opaqueLabelArea());
