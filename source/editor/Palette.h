@@ -46,6 +46,62 @@ inline const juce::Colour startRed { 0xffff3a1a };
 inline const juce::Colour speedAmber { 0xffffa020 };
 } // namespace LampColours
 
+/** The enclosure's chrome rim, the logo's lettering and the brushed plates. */
+namespace PlateColours
+{
+inline const juce::Colour rimEngraving { 0x999a958a };
+inline const juce::Colour logoTop { 0xff5a5a5a };
+inline const juce::Colour logoMiddle { 0xff1a1a1a };
+inline const juce::Colour logoBottom { 0xff4a4a4a };
+inline const juce::Colour plateShadow { 0x383a2a10 };
+inline const juce::Colour plateTint { 0x2920242a };
+inline const juce::Colour plateOutline { 0xff2a2a2a };
+} // namespace PlateColours
+
+/** The deck's chrome keys with their dark caps, and the pitch fader. */
+namespace DeckColours
+{
+inline const juce::Colour keyShadow { 0x383a2a10 };
+inline const juce::Colour keyOutline { 0xff3a3a3a };
+inline const juce::Colour keyCapTop { 0xff3a3a3a };
+inline const juce::Colour keyCapTopHover { 0xff4c4c4c };
+inline const juce::Colour keyCapBottom { 0xff0e0e0e };
+inline const juce::Colour keyCapBottomDown { 0xff050505 };
+
+inline const juce::Colour faderSlotRight { 0xff2c2c2c };
+inline const juce::Colour faderCapShadow { 0x4c3a2a10 };
+inline const juce::Colour faderFaceTop { 0xff3c3c3c };
+inline const juce::Colour faderFaceTopActive { 0xff505050 };
+inline const juce::Colour faderFaceBottom { 0xff0a0a0a };
+} // namespace DeckColours
+
+/** The preset plaque: a chrome bezel around a dark window with gold lettering. */
+namespace PlaqueColours
+{
+inline const juce::Colour shadow { 0x403a2a10 };
+inline const juce::Colour bezelOutline { 0xff2a2a2a };
+inline const juce::Colour windowTop { 0xff2c2a27 };
+inline const juce::Colour windowBottom { 0xff0b0a09 };
+inline const juce::Colour nameTop { 0xfffbe7a8 };
+inline const juce::Colour nameMiddle { 0xffd4a640 };
+inline const juce::Colour nameBottom { 0xff9a6e1c };
+inline const juce::Colour arrowTop { 0xffe8cf88 };
+inline const juce::Colour arrowTopHover { 0xfffff2c8 };
+inline const juce::Colour arrowBottom { 0xff8a6418 };
+inline const juce::Colour modifiedGlow { 0x59ffa020 };
+inline const juce::Colour modifiedDot { 0xffffb84a };
+} // namespace PlaqueColours
+
+/** A knob's caption while it shows the value, and the box that edits the value as text. */
+namespace CaptionColours
+{
+inline const juce::Colour activeCaption { 0xff7a5410 };
+inline const juce::Colour editorBackground { 0xff1a1612 };
+inline const juce::Colour editorText { 0xffe8c870 };
+inline const juce::Colour editorOutline { 0x99e8c870 };
+inline const juce::Colour editorHighlight { 0x59e8c870 };
+} // namespace CaptionColours
+
 /** The black bakelite of the selector knobs and the slide switches. */
 namespace ControlColours
 {

@@ -4,7 +4,6 @@
 
 namespace
 {
-const juce::Colour activeCaptionColour { 0xff7a5410 };
 constexpr juce::uint8 dimmedCaptionAlpha = 0x8c;
 constexpr float dimmedControlAlpha = 0.6f;
 
@@ -20,14 +19,6 @@ constexpr int switchWidth = 46, choiceWidth = 54, switchHeight = 22;
 /** Relative widths of a module's five cells: the switch, three knobs, the selector. */
 constexpr float cellWeights[] = { 70.0f, 56.0f, 56.0f, 56.0f, 72.0f };
 constexpr float cellWeightSum = 310.0f;
-
-namespace ValueEditorColours
-{
-const juce::Colour background { 0xff1a1612 };
-const juce::Colour text { 0xffe8c870 };
-const juce::Colour outline { 0x99e8c870 };
-const juce::Colour highlight { 0x59e8c870 };
-} // namespace ValueEditorColours
 
 const juce::StringArray offOn { "Off", "On" };
 } // namespace
@@ -207,7 +198,7 @@ void SorvaneAudioProcessorEditor::updateKnobLabel (Knob& knob)
 {
     const bool active = knob.isMouseOverOrDragging() || knob.isMouseButtonDown();
     const auto text = active ? knob.getTextFromValue (knob.getValue()) : knob.name.toUpperCase();
-    auto colour = active ? activeCaptionColour : PedalColours::panelLabel;
+    auto colour = active ? CaptionColours::activeCaption : PedalColours::panelLabel;
 
     if (knob.label.getText() != text)
         knob.label.setText (text, juce::dontSendNotification);
@@ -225,12 +216,12 @@ void SorvaneAudioProcessorEditor::editKnobValue (Knob& knob)
 
     valueEditor = std::make_unique<juce::TextEditor>();
     auto& editor = *valueEditor;
-    editor.setColour (juce::TextEditor::backgroundColourId, ValueEditorColours::background);
-    editor.setColour (juce::TextEditor::textColourId, ValueEditorColours::text);
-    editor.setColour (juce::TextEditor::outlineColourId, ValueEditorColours::outline);
-    editor.setColour (juce::TextEditor::focusedOutlineColourId, ValueEditorColours::text);
-    editor.setColour (juce::TextEditor::highlightColourId, ValueEditorColours::highlight);
-    editor.setColour (juce::CaretComponent::caretColourId, ValueEditorColours::text);
+    editor.setColour (juce::TextEditor::backgroundColourId, CaptionColours::editorBackground);
+    editor.setColour (juce::TextEditor::textColourId, CaptionColours::editorText);
+    editor.setColour (juce::TextEditor::outlineColourId, CaptionColours::editorOutline);
+    editor.setColour (juce::TextEditor::focusedOutlineColourId, CaptionColours::editorText);
+    editor.setColour (juce::TextEditor::highlightColourId, CaptionColours::editorHighlight);
+    editor.setColour (juce::CaretComponent::caretColourId, CaptionColours::editorText);
     editor.setFont (PedalFonts::sans (12.5f, "Bold"));
     editor.setJustification (juce::Justification::centred);
     editor.setIndents (2, 2);

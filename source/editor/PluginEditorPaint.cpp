@@ -75,7 +75,7 @@ void SorvaneAudioProcessorEditor::paint (juce::Graphics& g)
         g.setGradientFill (PedalDraw::chromeGradient (rim));
         g.strokePath (rimPath,
                       juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-        g.setColour (juce::Colour (0x999a958a));
+        g.setColour (PlateColours::rimEngraving);
         g.drawRoundedRectangle (9.5f, 9.5f, w - 19.0f, h - 19.0f, 5.0f, 1.0f);
     }
 
@@ -117,8 +117,8 @@ void SorvaneAudioProcessorEditor::paintHeader (juce::Graphics& g)
     const auto logoFont = PedalFonts::logo (38.0f);
     const auto logoWidth = PedalFonts::stringWidth (logoFont, "ambrel");
     const auto logoBox = rest.removeFromLeft (juce::jmin (rest.getWidth(), logoWidth + 8.0f));
-    PedalDraw::gradientText (g, "ambrel", logoFont, logoBox, juce::Justification::centredLeft,
-                             juce::Colour (0xff5a5a5a), juce::Colour (0xff1a1a1a), juce::Colour (0xff4a4a4a));
+    PedalDraw::gradientText (g, "ambrel", logoFont, logoBox, juce::Justification::centredLeft, PlateColours::logoTop,
+                             PlateColours::logoMiddle, PlateColours::logoBottom);
 
     // Tag line.
     rest.removeFromLeft (juce::jmin (rest.getWidth(), 10.0f));
@@ -199,7 +199,7 @@ void SorvaneAudioProcessorEditor::paintChoiceRow (juce::Graphics& g)
 
 void SorvaneAudioProcessorEditor::paintPlate (juce::Graphics& g, juce::Rectangle<float> r)
 {
-    g.setColour (juce::Colour (0x383a2a10));
+    g.setColour (PlateColours::plateShadow);
     g.fillRoundedRectangle (r.translated (1.5f, 2.5f), plateCorner);
 
     {
@@ -211,7 +211,7 @@ void SorvaneAudioProcessorEditor::paintPlate (juce::Graphics& g, juce::Rectangle
         g.setOpacity (1.0f);
         g.drawImage (lookAndFeel.getPlateTexture(), r, juce::RectanglePlacement::fillDestination);
 
-        g.setColour (juce::Colour (0x2920242a));
+        g.setColour (PlateColours::plateTint);
         g.fillRect (r);
 
         juce::ColourGradient shade (white (0x38), 0.0f, r.getY(), black (0x24), 0.0f, r.getBottom(), false);
@@ -220,7 +220,7 @@ void SorvaneAudioProcessorEditor::paintPlate (juce::Graphics& g, juce::Rectangle
         g.fillRect (r);
     }
 
-    g.setColour (juce::Colour (0xff2a2a2a));
+    g.setColour (PlateColours::plateOutline);
     g.drawRoundedRectangle (r, plateCorner, 1.2f);
     g.setColour (white (0x73));
     g.drawRoundedRectangle (r.reduced (1.5f), plateCorner - 1.0f, 0.8f);
