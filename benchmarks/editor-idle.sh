@@ -47,6 +47,8 @@ measure_once() {
     local bypass="$1" home="$work/home-$RANDOM"
     write_settings "$home" "$bypass"
 
+    # The inner shell writes its own process ID, which `exec` hands on to the app.
+    # shellcheck disable=SC2016
     HOME="$home" xvfb-run -a -s "-screen 0 1280x1024x24" \
         sh -c 'echo $$ >"$1"; exec "$2"' sh "$work/pid" "$app" >"$work/app.log" 2>&1 &
     local runner=$!
