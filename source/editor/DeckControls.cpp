@@ -4,8 +4,6 @@
 
 namespace
 {
-const juce::Colour keyShadow { 0x383a2a10 };
-
 /** Each RGB channel scaled by `factor`, alpha kept. */
 juce::Colour scaledChannels (juce::Colour colour, float factor)
 {
@@ -27,20 +25,20 @@ juce::Colour lightenedChannels (juce::Colour colour, float factor)
 //==============================================================================
 void DeckDraw::key (juce::Graphics& g, juce::Rectangle<float> r, bool down, bool hover)
 {
-    g.setColour (keyShadow);
+    g.setColour (DeckColours::keyShadow);
     g.fillRoundedRectangle (r.translated (1.0f, 2.0f), 4.0f);
 
     g.setGradientFill (PedalDraw::chromeGradient (r));
     g.fillRoundedRectangle (r, 4.0f);
-    g.setColour (juce::Colour (0xff3a3a3a));
+    g.setColour (DeckColours::keyOutline);
     g.drawRoundedRectangle (r, 4.0f, 0.7f);
 
     // The dark cap sinks a little while the key is held down.
     const juce::Rectangle<float> cap (r.getX() + 2.5f, r.getY() + 2.5f + (down ? 0.8f : 0.0f),
                                       juce::jmax (r.getWidth() - 5.0f, 0.0f), juce::jmax (r.getHeight() - 5.0f, 0.0f));
-    g.setGradientFill (juce::ColourGradient (juce::Colour (hover ? 0xff4c4c4c : 0xff3a3a3a), 0.0f, cap.getY(),
-                                             juce::Colour (down ? 0xff050505 : 0xff0e0e0e), 0.0f, cap.getBottom(),
-                                             false));
+    g.setGradientFill (juce::ColourGradient (
+        hover ? DeckColours::keyCapTopHover : DeckColours::keyCapTop, 0.0f, cap.getY(),
+        down ? DeckColours::keyCapBottomDown : DeckColours::keyCapBottom, 0.0f, cap.getBottom(), false));
     g.fillRoundedRectangle (cap, 2.5f);
 
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (down ? 0x14 : 0x2e)));
@@ -99,29 +97,20 @@ void StartStopButton::paint (juce::Graphics& g)
     const auto s = juce::jmin (iw, ih);
     const auto dy = pressed ? 0.8f : 0.0f;
     const auto inset = 0.3f * ih;
-    const juce::Rectangle<float> lamp (3.5f + inset, 3.5f + dy + inset, juce::jmax (s - 2.0f * inset, 0.0f),
-                                       juce::jmax (ih - 2.0f * inset, 0.0f));
+    const juce::Rectangle<float> glass (3.5f + inset, 3.5f + dy + inset, juce::jmax (s - 2.0f * inset, 0.0f),
+                                        juce::jmax (ih - 2.0f * inset, 0.0f));
 
-    const auto red = DeckDraw::lampRed;
-    juce::Colour inner, outer;
-    if (running)
-    {
-        g.setColour (red.withAlpha ((juce::uint8) 0x66));
-        g.fillEllipse (lamp.expanded (2.5f));
-        inner = lightenedChannels (red, 0.5555556f);
-        outer = scaledChannels (red, 0.7692308f);
-    }
-    else
-    {
-        inner = scaledChannels (red, 0.3125f);
-        outer = scaledChannels (red, 0.2f);
-    }
-
-    g.setGradientFill (
-        juce::ColourGradient (inner, { lamp.getCentreX(), lamp.getY() }, outer, lamp.getBottomRight(), true));
-    g.fillEllipse (lamp);
-    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x99));
-    g.drawEllipse (lamp, 0.6f);
+    const auto red = LampColours::startRed;
+    PedalDraw::Lamp lamp;
+    lamp.glass = glass;
+    lamp.glow = glass.expanded (2.5f);
+    lamp.hotSpot = { glass.getCentreX(), glass.getY() };
+    lamp.centre = running ? lightenedChannels (red, 0.5555556f) : scaledChannels (red, 0.3125f);
+    lamp.edge = running ? scaledChannels (red, 0.7692308f) : scaledChannels (red, 0.2f);
+    lamp.glowColour = red.withAlpha ((juce::uint8) 0x66);
+    lamp.outlineWidth = 0.6f;
+    lamp.lit = running;
+    PedalDraw::lamp (g, lamp);
 
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xe6));
     g.setFont (PedalFonts::sans (9.5f, "Bold").withExtraKerningFactor (0.1f));
@@ -212,11 +201,11 @@ void SpeedSelector::paint (juce::Graphics& g)
         const auto inner = bounds.reduced (2.5f).translated (0.0f, isSelected ? 0.8f : 0.0f);
         if (isSelected)
         {
-            g.setColour (DeckDraw::lampAmber.withAlpha ((juce::uint8) 0x38));
+            g.setColour (LampColours::speedAmber.withAlpha ((juce::uint8) 0x38));
             g.fillRoundedRectangle (inner, 2.5f);
         }
 
-        g.setColour (isSelected ? DeckDraw::lampAmber.brighter (0.3f)
+        g.setColour (isSelected ? LampColours::speedAmber.brighter (0.3f)
                                 : juce::Colours::white.withAlpha ((juce::uint8) 0xbf));
         g.setFont (font);
         g.drawText (names[i], inner, juce::Justification::centred, false);
@@ -266,21 +255,21 @@ void PitchFader::Fader::paint (juce::Graphics& g)
                                                                   juce::jmax (endA, endB) + 5.0f);
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x99));
     g.fillRoundedRectangle (slot.translated (0.0f, 1.0f), 2.5f);
-    g.setGradientFill (juce::ColourGradient (juce::Colours::black, slot.getX(), 0.0f, juce::Colour (0xff2c2c2c),
+    g.setGradientFill (juce::ColourGradient (juce::Colours::black, slot.getX(), 0.0f, DeckColours::faderSlotRight,
                                              slot.getRight(), 0.0f, false));
     g.fillRoundedRectangle (slot, 2.5f);
 
     const auto p = getPositionOfValue (getValue());
     const auto cap = juce::Rectangle<float> (w - 2.0f, 22.0f).withCentre ({ c, p });
-    g.setColour (juce::Colour (0x4c3a2a10));
+    g.setColour (DeckColours::faderCapShadow);
     g.fillRoundedRectangle (cap.translated (1.5f, 2.5f), 3.0f);
     g.setGradientFill (PedalDraw::chromeGradient (cap));
     g.fillRoundedRectangle (cap, 3.0f);
 
     const bool active = isMouseOverOrDragging() || getThumbBeingDragged() >= 0;
     const auto face = cap.reduced (2.0f);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (active ? 0xff505050 : 0xff3c3c3c), 0.0f, face.getY(),
-                                             juce::Colour (0xff0a0a0a), 0.0f, face.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (active ? DeckColours::faderFaceTopActive : DeckColours::faderFaceTop, 0.0f,
+                                             face.getY(), DeckColours::faderFaceBottom, 0.0f, face.getBottom(), false));
     g.fillRoundedRectangle (face, 2.0f);
 
     for (auto offset : { -6.0f, -3.0f, 3.0f, 6.0f })

@@ -4,11 +4,9 @@
 
 #include <functional>
 
-/** Drawing shared by the deck's chrome keys and lamps. */
+/** Drawing shared by the deck's chrome keys. */
 namespace DeckDraw
 {
-inline const juce::Colour lampRed { 0xffff3a1a };
-inline const juce::Colour lampAmber { 0xffffa020 };
 
 /** One chrome push key with a dark cap; a key held down shows its cap lower and darker. */
 void key (juce::Graphics& g, juce::Rectangle<float> r, bool down, bool hover);

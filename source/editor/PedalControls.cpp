@@ -29,6 +29,39 @@ void engravedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<
     g.setColour (colour);
     g.drawText (text, box, juce::Justification::centredLeft, false);
 }
+
+// The module switches and the sync buttons: a lamp in a chrome bezel at the left, centred
+// vertically, and the engraved title after it.
+
+juce::Rectangle<float> lampButtonBezel (const juce::Button& button, float size)
+{
+    const auto width = (float) button.getWidth();
+    return { (juce::jmin (width, size) - size) / 2.0f, ((float) button.getHeight() - size) / 2.0f, size, size };
+}
+
+/** A lamp of `glassSide` square, `inset` inside its bezel's corner, with a `glowSide` square glow. */
+PedalDraw::Lamp lampInBezel (juce::Rectangle<float> bezel, float inset, float glassSide, float glowSide, bool lit)
+{
+    PedalDraw::Lamp lamp;
+    lamp.bezel = bezel;
+    lamp.glass =
+        juce::Rectangle<float> (glassSide, glassSide).withPosition (bezel.getPosition() + juce::Point (inset, inset));
+    const auto glowMargin = 0.5f * (glowSide - glassSide);
+    lamp.glow = juce::Rectangle<float> (glowSide, glowSide)
+                    .withPosition (lamp.glass.getPosition() - juce::Point (glowMargin, glowMargin));
+    lamp.lit = lit;
+    return lamp;
+}
+
+void lampButtonTitle (juce::Graphics& g, const juce::Button& button, float bezelSize, float gap, const juce::Font& font,
+                      float alpha)
+{
+    const auto width = (float) button.getWidth();
+    const auto textX = bezelSize + juce::jmin (width - bezelSize, gap);
+    const juce::Rectangle<float> textBox (textX, 0.0f, juce::jmax (0.0f, width - textX), (float) button.getHeight());
+    g.setFont (font);
+    engravedText (g, button.getButtonText(), textBox, PedalColours::panelLabel.withAlpha (alpha));
+}
 } // namespace
 
 //==============================================================================
@@ -227,8 +260,9 @@ void SelectorKnob::paintKnob (juce::Graphics& g, juce::Point<float> c, float rad
     g.setColour (black (0x61));
     g.fillEllipse (body.translated (0.08f * radius, 0.16f * radius));
 
-    g.setGradientFill ({ juce::Colour (hover ? 0xff4a4a4a : 0xff3c3c3c), c.translated (-radius, -radius),
-                         juce::Colour (0xff050505), c.translated (0.7f * radius, radius), false });
+    g.setGradientFill ({ hover ? ControlColours::selectorTopHover : ControlColours::selectorTop,
+                         c.translated (-radius, -radius), ControlColours::selectorBottom,
+                         c.translated (0.7f * radius, radius), false });
     g.fillEllipse (body);
     g.setColour (white (0x2e));
     g.drawEllipse (body.reduced (0.8f), 0.9f);
@@ -253,7 +287,7 @@ void SelectorKnob::paintKnob (juce::Graphics& g, juce::Point<float> c, float rad
 
     g.setColour (black (0x59));
     g.fillPath (pointer, juce::AffineTransform::translation (0.06f * radius, 0.12f * radius));
-    g.setGradientFill ({ juce::Colour (0xff5a5a5a), c.translated (-radius, -radius), juce::Colour (0xff080808),
+    g.setGradientFill ({ ControlColours::pointerTop, c.translated (-radius, -radius), ControlColours::pointerBottom,
                          c.translated (0.5f * radius, 0.6f * radius), false });
     g.fillPath (pointer);
     g.setColour (juce::Colours::black);
@@ -263,7 +297,7 @@ void SelectorKnob::paintKnob (juce::Graphics& g, juce::Point<float> c, float rad
     g.fillEllipse (juce::Rectangle<float> (0.7f * radius, 0.45f * radius)
                        .withCentre (c.translated (-0.25f * radius, -0.35f * radius)));
 
-    g.setColour (juce::Colour (0xfff2efe6));
+    g.setColour (ControlColours::pointerLine);
     g.drawLine (
         { c.getPointOnCircumference (0.15f * radius, theta), c.getPointOnCircumference (0.98f * radius, theta) },
         juce::jmax (0.11f * radius, 1.4f));
@@ -347,20 +381,20 @@ void SlideSwitch::paintSlide (juce::Graphics& g, juce::Rectangle<float> bounds, 
     g.setColour (black (0x59));
     g.fillRoundedRectangle (slot.translated (0.0f, 1.2f), corner);
 
-    g.setGradientFill (vertical (juce::Colour (0xff4a4a4a), juce::Colour (0xff141414), slot));
+    g.setGradientFill (vertical (ControlColours::slotTop, ControlColours::slotBottom, slot));
     g.fillRoundedRectangle (slot, corner);
     g.setColour (juce::Colours::black);
     g.drawRoundedRectangle (slot, corner, 0.8f);
 
     const auto channel = slot.reduced (0.16f * slot.getHeight());
-    g.setGradientFill (vertical (juce::Colour (0xff000000), juce::Colour (0xff262626), channel));
+    g.setGradientFill (vertical (ControlColours::channelTop, ControlColours::channelBottom, channel));
     g.fillRect (channel);
 
     const auto thumbWidth = thumbFraction * channel.getWidth();
     const juce::Rectangle<float> thumb (channel.getX() + position * (channel.getWidth() - thumbWidth) + 0.5f,
                                         channel.getY(), juce::jmax (0.0f, thumbWidth - 1.0f), channel.getHeight());
-    g.setGradientFill (
-        vertical (juce::Colour (highlighted ? 0xff5a5a5a : 0xff4a4a4a), juce::Colour (0xff0e0e0e), thumb));
+    g.setGradientFill (vertical (highlighted ? ControlColours::thumbTopHover : ControlColours::thumbTop,
+                                 ControlColours::thumbBottom, thumb));
     g.fillRect (thumb);
 
     // Grip lines across the middle of the thumb: a dark groove with a faint light edge beside it.
@@ -400,41 +434,22 @@ juce::Font ModuleSwitch::titleFont()
 
 void ModuleSwitch::paintButton (juce::Graphics& g, bool highlighted, bool)
 {
-    const auto width = (float) getWidth();
-    const auto height = (float) getHeight();
     const bool on = getToggleState();
-
-    const juce::Rectangle<float> bezel ((juce::jmin (width, bezelSize) - bezelSize) / 2.0f, (height - bezelSize) / 2.0f,
-                                        bezelSize, bezelSize);
+    const auto bezel = lampButtonBezel (*this, bezelSize);
     g.setColour (black (0x4c));
     g.fillEllipse (bezel.translated (0.6f, 1.0f));
-    g.setGradientFill (PedalDraw::chromeGradient (bezel));
-    g.fillEllipse (bezel);
 
-    const auto lamp = juce::Rectangle<float> (9.0f, 9.0f).withPosition (bezel.getPosition() + juce::Point (3.0f, 3.0f));
-    if (on)
-    {
-        g.setColour (colour.withAlpha ((juce::uint8) 0x59));
-        g.fillEllipse (
-            juce::Rectangle<float> (14.4f, 14.4f).withPosition (lamp.getPosition() - juce::Point (2.7f, 2.7f)));
-    }
+    auto lamp = lampInBezel (bezel, 3.0f, 9.0f, 14.4f, on);
+    const auto glass = lamp.glass.getPosition();
+    lamp.glint = { glass.x + 1.8f, glass.y + 1.62f, 2.88f, 2.88f };
+    lamp.hotSpot = glass + juce::Point (4.5f, 2.7f);
+    lamp.centre = on ? colour.brighter (0.9f) : colour.darker (1.6f);
+    lamp.edge = on ? colour.darker (0.3f) : colour.darker (3.5f);
+    lamp.glowColour = colour.withAlpha ((juce::uint8) 0x59);
+    lamp.glintColour = white (on ? 0xb2 : 0x40);
+    PedalDraw::lamp (g, lamp);
 
-    const auto inner = on ? colour.brighter (0.9f) : colour.darker (1.6f);
-    const auto outer = on ? colour.darker (0.3f) : colour.darker (3.5f);
-    g.setGradientFill ({ inner, lamp.getPosition() + juce::Point (4.5f, 2.7f), outer,
-                         lamp.getPosition() + juce::Point (9.0f, 9.0f), true });
-    g.fillEllipse (lamp);
-
-    g.setColour (white (on ? 0xb2 : 0x40));
-    g.fillEllipse (lamp.getX() + 1.8f, lamp.getY() + 1.62f, 2.88f, 2.88f);
-    g.setColour (black (0x99));
-    g.drawEllipse (lamp, 0.8f);
-
-    const auto textX = bezelSize + juce::jmin (width - bezelSize, titleGap);
-    const juce::Rectangle<float> textBox (textX, 0.0f, juce::jmax (0.0f, width - textX), height);
-    const auto alpha = on ? 1.0f : (highlighted ? 0.7f : 0.5f);
-    g.setFont (titleFont());
-    engravedText (g, getButtonText(), textBox, PedalColours::panelLabel.withAlpha (alpha));
+    lampButtonTitle (g, *this, bezelSize, titleGap, titleFont(), on ? 1.0f : (highlighted ? 0.7f : 0.5f));
 }
 
 //==============================================================================
@@ -461,33 +476,16 @@ int SyncButton::getIdealWidth() const
 
 void SyncButton::paintButton (juce::Graphics& g, bool highlighted, bool)
 {
-    const auto width = (float) getWidth();
-    const auto height = (float) getHeight();
     const bool on = getToggleState();
+    auto lamp = lampInBezel (lampButtonBezel (*this, bezelSize), 2.0f, 7.0f, 12.0f, on);
+    lamp.hotSpot = { lamp.glass.getX() + 3.5f, lamp.glass.getY() };
+    lamp.centre = on ? LampColours::syncLitCentre : LampColours::syncDarkCentre;
+    lamp.edge = on ? LampColours::syncLitEdge : LampColours::syncDarkEdge;
+    lamp.glowColour = LampColours::syncGlow;
+    lamp.outlineWidth = 0.6f;
+    PedalDraw::lamp (g, lamp);
 
-    const juce::Rectangle<float> bezel ((juce::jmin (width, bezelSize) - bezelSize) / 2.0f, (height - bezelSize) / 2.0f,
-                                        bezelSize, bezelSize);
-    g.setGradientFill (PedalDraw::chromeGradient (bezel));
-    g.fillEllipse (bezel);
-
-    const auto lamp = juce::Rectangle<float> (7.0f, 7.0f).withPosition (bezel.getPosition() + juce::Point (2.0f, 2.0f));
-    if (on)
-    {
-        g.setColour (juce::Colour (0x59ffa020));
-        g.fillEllipse (
-            juce::Rectangle<float> (12.0f, 12.0f).withPosition (lamp.getPosition() - juce::Point (2.5f, 2.5f)));
-    }
-    g.setGradientFill ({ juce::Colour (on ? 0xffffca83 : 0xff5b390b), lamp.getX() + 3.5f, lamp.getY(),
-                         juce::Colour (on ? 0xffc47b18 : 0xff382307), lamp.getRight(), lamp.getBottom(), true });
-    g.fillEllipse (lamp);
-    g.setColour (black (0x99));
-    g.drawEllipse (lamp, 0.6f);
-
-    const auto textX = bezelSize + juce::jmin (width - bezelSize, textGap);
-    const juce::Rectangle<float> textBox (textX, 0.0f, juce::jmax (0.0f, width - textX), height);
-    const auto alpha = on ? 1.0f : (highlighted ? 0.75f : 0.55f);
-    g.setFont (font());
-    engravedText (g, getButtonText(), textBox, PedalColours::panelLabel.withAlpha (alpha));
+    lampButtonTitle (g, *this, bezelSize, textGap, font(), on ? 1.0f : (highlighted ? 0.75f : 0.55f));
 }
 
 //==============================================================================
@@ -521,22 +519,18 @@ void StatusLed::timerCallback()
 void StatusLed::paint (juce::Graphics& g)
 {
     const auto b = getLocalBounds().toFloat().reduced (1.0f);
-    g.setGradientFill (PedalDraw::chromeGradient (b));
-    g.fillEllipse (b);
+    const auto glass = b.reduced (0.2f * b.getWidth());
+    const auto lw = glass.getWidth();
+    const auto lh = glass.getHeight();
 
-    const auto lamp = b.reduced (0.2f * b.getWidth());
-    const auto lw = lamp.getWidth();
-    const auto lh = lamp.getHeight();
-
-    if (lit)
-    {
-        g.setColour (juce::Colour (0x59ff3010));
-        g.fillEllipse (lamp.getX() - 0.25f * lw, lamp.getY() - 0.25f * lw, lw + 0.5f * lw, lh + 0.5f * lw);
-    }
-
-    g.setGradientFill ({ juce::Colour (lit ? 0xffffb0a0 : 0xff6a2018), lamp.getX() + 0.5f * lw, lamp.getY() + 0.3f * lh,
-                         juce::Colour (lit ? 0xffd01000 : 0xff200604), lamp.getRight(), lamp.getBottom(), true });
-    g.fillEllipse (lamp);
-    g.setColour (black (0x99));
-    g.drawEllipse (lamp, 0.8f);
+    PedalDraw::Lamp lamp;
+    lamp.bezel = b;
+    lamp.glass = glass;
+    lamp.glow = { glass.getX() - 0.25f * lw, glass.getY() - 0.25f * lw, lw + 0.5f * lw, lh + 0.5f * lw };
+    lamp.hotSpot = { glass.getX() + 0.5f * lw, glass.getY() + 0.3f * lh };
+    lamp.centre = lit ? LampColours::powerLitCentre : LampColours::powerDarkCentre;
+    lamp.edge = lit ? LampColours::powerLitEdge : LampColours::powerDarkEdge;
+    lamp.glowColour = LampColours::powerGlow;
+    lamp.lit = lit;
+    PedalDraw::lamp (g, lamp);
 }

@@ -86,6 +86,33 @@ void PedalDraw::gradientText (juce::Graphics& g, const juce::String& text, const
     g.fillPath (outlines);
 }
 
+void PedalDraw::lamp (juce::Graphics& g, const Lamp& lamp)
+{
+    if (! lamp.bezel.isEmpty())
+    {
+        g.setGradientFill (chromeGradient (lamp.bezel));
+        g.fillEllipse (lamp.bezel);
+    }
+
+    if (lamp.lit)
+    {
+        g.setColour (lamp.glowColour);
+        g.fillEllipse (lamp.glow);
+    }
+
+    g.setGradientFill ({ lamp.centre, lamp.hotSpot, lamp.edge, lamp.glass.getBottomRight(), true });
+    g.fillEllipse (lamp.glass);
+
+    if (! lamp.glint.isEmpty())
+    {
+        g.setColour (lamp.glintColour);
+        g.fillEllipse (lamp.glint);
+    }
+
+    g.setColour (LampColours::outline);
+    g.drawEllipse (lamp.glass, lamp.outlineWidth);
+}
+
 void PedalDraw::fittedText (juce::Graphics& g, const juce::String& text, const juce::Font& font,
                             juce::Rectangle<float> area, juce::Justification justification, int maxLines,
                             float minHorizontalScale)

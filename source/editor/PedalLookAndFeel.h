@@ -1,30 +1,12 @@
 #pragma once
 
+#include "editor/Palette.h"
 #include "editor/PedalFonts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <utility>
 #include <vector>
-
-/** Fixed colours of the pedal's enamel, lettering and plates. */
-namespace PedalColours
-{
-inline const juce::Colour enclosureTop { 0xfff7f4ec };
-inline const juce::Colour enclosureBot { 0xffe6e0d2 };
-inline const juce::Colour panelLabel { 0xff141414 };
-inline const juce::Colour lightGreyText { 0xff8a8a86 };
-inline const juce::Colour darkText { 0xff1c1c1c };
-} // namespace PedalColours
-
-/** One colour per effect module: header lamp and stripes. */
-namespace ModuleColours
-{
-inline const juce::Colour fuzz { 0xffe0401c };
-inline const juce::Colour trem { 0xffeac020 };
-inline const juce::Colour echo { 0xff3fae5a };
-inline const juce::Colour reverb { 0xff3f86d8 };
-} // namespace ModuleColours
 
 /** Drawing helpers shared by the pedal and the deck. */
 namespace PedalDraw
@@ -43,6 +25,21 @@ void screw (juce::Graphics& g, juce::Point<float> centre, float radius, float an
 /** One line of text filled with a vertical three-colour gradient over the glyphs' own height. */
 void gradientText (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,
                    juce::Justification justification, juce::Colour top, juce::Colour middle, juce::Colour bottom);
+
+/** A round lamp as the module switches, the sync buttons and the status lamps show it: the glass
+    in a chrome bezel (none when `bezel` is empty), the glow around it while lit, the glass itself
+    as a radial gradient from its hot spot to its lower right, a glint (none when `glint` is
+    empty) and a dark outline. Each owner sets the geometry and the colours for its state. */
+struct Lamp
+{
+    juce::Rectangle<float> bezel, glass, glow, glint;
+    juce::Point<float> hotSpot;
+    juce::Colour centre, edge, glowColour, glintColour;
+    float outlineWidth = 0.8f;
+    bool lit = false;
+};
+
+void lamp (juce::Graphics& g, const Lamp& lamp);
 
 /** Text fitted into a float rectangle (the framework's fitted text takes only integer boxes). */
 void fittedText (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Rectangle<float> area,

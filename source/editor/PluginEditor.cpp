@@ -4,7 +4,6 @@
 
 namespace
 {
-const juce::Colour activeCaptionColour { 0xff7a5410 };
 constexpr juce::uint8 dimmedCaptionAlpha = 0x8c;
 constexpr float dimmedControlAlpha = 0.6f;
 
@@ -20,14 +19,6 @@ constexpr int switchWidth = 46, choiceWidth = 54, switchHeight = 22;
 /** Relative widths of a module's five cells: the switch, three knobs, the selector. */
 constexpr float cellWeights[] = { 70.0f, 56.0f, 56.0f, 56.0f, 72.0f };
 constexpr float cellWeightSum = 310.0f;
-
-namespace ValueEditorColours
-{
-const juce::Colour background { 0xff1a1612 };
-const juce::Colour text { 0xffe8c870 };
-const juce::Colour outline { 0x99e8c870 };
-const juce::Colour highlight { 0x59e8c870 };
-} // namespace ValueEditorColours
 
 const juce::StringArray offOn { "Off", "On" };
 } // namespace
@@ -62,22 +53,46 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
 
     setLookAndFeel (&lookAndFeel);
 
-    setupKnob (fuzzKnob, "fuzz", "Fuzz", moduleLabelFontHeight);
-    setupKnob (fuzzToneKnob, "fuzzTone", "Tone", moduleLabelFontHeight);
-    setupKnob (fuzzBlendKnob, "fuzzBlend", "Blend", moduleLabelFontHeight);
-    setupKnob (tremRateKnob, "tremRate", "Rate", moduleLabelFontHeight);
-    setupKnob (tremDepthKnob, "tremDepth", "Depth", moduleLabelFontHeight);
-    setupKnob (tremStereoKnob, "tremStereo", "Stereo", moduleLabelFontHeight);
-    setupKnob (echoTimeKnob, "echoTime", "Time", moduleLabelFontHeight);
-    setupKnob (echoRepeatsKnob, "echoRepeats", "Repeats", moduleLabelFontHeight);
-    setupKnob (echoMixKnob, "echoMix", "Mix", moduleLabelFontHeight);
-    setupKnob (verbDecayKnob, "verbDecay", "Decay", moduleLabelFontHeight);
-    setupKnob (verbToneKnob, "verbTone", "Tone", moduleLabelFontHeight);
-    setupKnob (verbMixKnob, "verbMix", "Mix", moduleLabelFontHeight);
-
-    fuzzToneKnob.setTooltip ("Fuzz Tone: dark and woolly to bright and fizzy (fuzz only, not the clean blend)");
-    tremStereoKnob.setTooltip ("Tremolo Stereo: 0% pulses both sides together; 100% pans left to right");
-    verbToneKnob.setTooltip ("Reverb Tone: darkens or brightens the reverb tail");
+    // Every knob: its parameter, its caption, the caption's size and the tooltip of those that need
+    // more than their caption.
+    const struct
+    {
+        Knob& knob;
+        const char* paramID;
+        const char* name;
+        float labelFontHeight;
+        const char* tooltip;
+    } knobs[] = {
+        { fuzzKnob, "fuzz", "Fuzz", moduleLabelFontHeight, nullptr },
+        { fuzzToneKnob, "fuzzTone", "Tone", moduleLabelFontHeight,
+          "Fuzz Tone: dark and woolly to bright and fizzy (fuzz only, not the clean blend)" },
+        { fuzzBlendKnob, "fuzzBlend", "Blend", moduleLabelFontHeight, nullptr },
+        { tremRateKnob, "tremRate", "Rate", moduleLabelFontHeight, nullptr },
+        { tremDepthKnob, "tremDepth", "Depth", moduleLabelFontHeight, nullptr },
+        { tremStereoKnob, "tremStereo", "Stereo", moduleLabelFontHeight,
+          "Tremolo Stereo: 0% pulses both sides together; 100% pans left to right" },
+        { echoTimeKnob, "echoTime", "Time", moduleLabelFontHeight, nullptr },
+        { echoRepeatsKnob, "echoRepeats", "Repeats", moduleLabelFontHeight, nullptr },
+        { echoMixKnob, "echoMix", "Mix", moduleLabelFontHeight, nullptr },
+        { verbDecayKnob, "verbDecay", "Decay", moduleLabelFontHeight, nullptr },
+        { verbToneKnob, "verbTone", "Tone", moduleLabelFontHeight,
+          "Reverb Tone: darkens or brightens the reverb tail" },
+        { verbMixKnob, "verbMix", "Mix", moduleLabelFontHeight, nullptr },
+        { highPassKnob, "highPass", "High Pass", masterLabelFontHeight,
+          "High Pass: turn up to thin out the low end (fully down = off)" },
+        { lowPassKnob, "lowPass", "Low Pass", masterLabelFontHeight,
+          "Low Pass: turn down to roll off the highs (fully up = off)" },
+        { toneKnob, "tone", "Tone", masterLabelFontHeight, nullptr },
+        { wearKnob, "wear", "Wear", masterLabelFontHeight,
+          "Ages the sound like an old record: narrower bandwidth, wow, flutter and surface crackle" },
+        { volumeKnob, "volume", "Volume", masterLabelFontHeight, nullptr },
+    };
+    for (const auto& k : knobs)
+    {
+        setupKnob (k.knob, k.paramID, k.name, k.labelFontHeight);
+        if (k.tooltip != nullptr)
+            k.knob.setTooltip (k.tooltip);
+    }
 
     setupSelector (fuzzOctave, "fuzzOctave", "OCTAVE", offOn,
                    "Octave: rectifies the signal before the fuzz so it rings an octave up (best on single notes, "
@@ -121,15 +136,6 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
     setupModule (verbModule, "verbOn", "REVERB", ModuleColours::reverb,
                  { &verbDecayKnob, &verbDecayKnob.label, &verbToneKnob, &verbToneKnob.label, &verbMixKnob,
                    &verbMixKnob.label, &verbType, &verbPreDelay });
-
-    setupKnob (highPassKnob, "highPass", "High Pass", masterLabelFontHeight);
-    setupKnob (lowPassKnob, "lowPass", "Low Pass", masterLabelFontHeight);
-    setupKnob (toneKnob, "tone", "Tone", masterLabelFontHeight);
-    setupKnob (wearKnob, "wear", "Wear", masterLabelFontHeight);
-    setupKnob (volumeKnob, "volume", "Volume", masterLabelFontHeight);
-    highPassKnob.setTooltip ("High Pass: turn up to thin out the low end (fully down = off)");
-    lowPassKnob.setTooltip ("Low Pass: turn down to roll off the highs (fully up = off)");
-    wearKnob.setTooltip ("Ages the sound like an old record: narrower bandwidth, wow, flutter and surface crackle");
 
     // The deck lies above every pedal control, and the status lamp above the turntable.
     for (auto* deckWidget : std::initializer_list<juce::Component*> { &turntable, &statusLamp, &presetPlaque,
@@ -192,7 +198,7 @@ void SorvaneAudioProcessorEditor::updateKnobLabel (Knob& knob)
 {
     const bool active = knob.isMouseOverOrDragging() || knob.isMouseButtonDown();
     const auto text = active ? knob.getTextFromValue (knob.getValue()) : knob.name.toUpperCase();
-    auto colour = active ? activeCaptionColour : PedalColours::panelLabel;
+    auto colour = active ? CaptionColours::activeCaption : PedalColours::panelLabel;
 
     if (knob.label.getText() != text)
         knob.label.setText (text, juce::dontSendNotification);
@@ -210,12 +216,12 @@ void SorvaneAudioProcessorEditor::editKnobValue (Knob& knob)
 
     valueEditor = std::make_unique<juce::TextEditor>();
     auto& editor = *valueEditor;
-    editor.setColour (juce::TextEditor::backgroundColourId, ValueEditorColours::background);
-    editor.setColour (juce::TextEditor::textColourId, ValueEditorColours::text);
-    editor.setColour (juce::TextEditor::outlineColourId, ValueEditorColours::outline);
-    editor.setColour (juce::TextEditor::focusedOutlineColourId, ValueEditorColours::text);
-    editor.setColour (juce::TextEditor::highlightColourId, ValueEditorColours::highlight);
-    editor.setColour (juce::CaretComponent::caretColourId, ValueEditorColours::text);
+    editor.setColour (juce::TextEditor::backgroundColourId, CaptionColours::editorBackground);
+    editor.setColour (juce::TextEditor::textColourId, CaptionColours::editorText);
+    editor.setColour (juce::TextEditor::outlineColourId, CaptionColours::editorOutline);
+    editor.setColour (juce::TextEditor::focusedOutlineColourId, CaptionColours::editorText);
+    editor.setColour (juce::TextEditor::highlightColourId, CaptionColours::editorHighlight);
+    editor.setColour (juce::CaretComponent::caretColourId, CaptionColours::editorText);
     editor.setFont (PedalFonts::sans (12.5f, "Bold"));
     editor.setJustification (juce::Justification::centred);
     editor.setIndents (2, 2);

@@ -111,6 +111,7 @@ private:
     void paintHeader (juce::Graphics& g);
     void paintModuleDecor (juce::Graphics& g);
     void paintChoiceRow (juce::Graphics& g);
+    void paintMaster (juce::Graphics& g);
     void paintPlate (juce::Graphics& g, juce::Rectangle<float> r);
     void paintSwitchRow (juce::Graphics& g, const SwitchRow& row);
 

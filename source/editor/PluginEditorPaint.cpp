@@ -35,13 +35,26 @@ constexpr float stripeGap = 10.0f;      // gap before the module switch and befo
 constexpr float stripeGapAfter = 8.0f;  // gap after the module switch
 constexpr float stripeMinLength = 8.0f; // shorter stripes are left out
 constexpr float separatorInset = 22.0f;
+constexpr float rimClearance = 16.0f; // the chrome rim and its engraved edge lie this close to the border
+constexpr float overhang = 8.0f;      // shadows, outlines and glyphs reach less than this beyond their areas
 
+/** Whether any of `area` is being painted. Most repaints are small (the turntable's label turns
+    sixty times a second), so the parts that lie wholly outside them are skipped: painting them
+    would change no pixel, but laying out their texts and paths would still cost time. */
+bool isPainted (const juce::Graphics& g, juce::Rectangle<float> area)
+{
+    return g.clipRegionIntersects (area.getSmallestIntegerContainer());
+}
 } // namespace
 
 void SorvaneAudioProcessorEditor::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
+
+    // The label turns sixty times a second while the record spins, and its paper hides everything
+    // under it: the enclosure there would be painted for nothing.
+    g.excludeClipRegion (turntable.opaqueLabelArea() + turntable.getPosition());
 
     // Enamelled enclosure with a soft diagonal band of light.
     g.setGradientFill ({ PedalColours::enclosureTop, 0.0f, 0.0f, PedalColours::enclosureBot, 0.0f, h, false });
@@ -54,22 +67,36 @@ void SorvaneAudioProcessorEditor::paint (juce::Graphics& g)
     g.fillRect (0.0f, 0.0f, w, h);
 
     // Chrome rim and the engraved edge inside it.
-    const juce::Rectangle<float> rim (7.0f, 7.0f, w - 14.0f, h - 14.0f);
-    juce::Path rimPath;
-    rimPath.addRoundedRectangle (rim, 6.0f);
-    g.setGradientFill (PedalDraw::chromeGradient (rim));
-    g.strokePath (rimPath, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    g.setColour (juce::Colour (0x999a958a));
-    g.drawRoundedRectangle (9.5f, 9.5f, w - 19.0f, h - 19.0f, 5.0f, 1.0f);
+    if (! getLocalBounds().toFloat().reduced (rimClearance).contains (g.getClipBounds().toFloat()))
+    {
+        const juce::Rectangle<float> rim (7.0f, 7.0f, w - 14.0f, h - 14.0f);
+        juce::Path rimPath;
+        rimPath.addRoundedRectangle (rim, 6.0f);
+        g.setGradientFill (PedalDraw::chromeGradient (rim));
+        g.strokePath (rimPath,
+                      juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.setColour (PlateColours::rimEngraving);
+        g.drawRoundedRectangle (9.5f, 9.5f, w - 19.0f, h - 19.0f, 5.0f, 1.0f);
+    }
 
-    paintHeader (g);
+    if (isPainted (g, headerArea.expanded (overhang)))
+        paintHeader (g);
 
-    paintPlate (g, pedalArea);
-    paintModuleDecor (g);
-    for (auto* row : { &fuzzType, &tremShape, &verbType })
-        paintSwitchRow (g, *row);
-    paintChoiceRow (g);
+    if (isPainted (g, pedalArea.expanded (overhang)))
+    {
+        paintPlate (g, pedalArea);
+        paintModuleDecor (g);
+        for (auto* row : { &fuzzType, &tremShape, &verbType })
+            paintSwitchRow (g, *row);
+        paintChoiceRow (g);
+    }
 
+    if (isPainted (g, masterArea.expanded (overhang)))
+        paintMaster (g);
+}
+
+void SorvaneAudioProcessorEditor::paintMaster (juce::Graphics& g)
+{
     paintPlate (g, masterArea);
     const auto titleBox = masterArea.withHeight (30.0f);
     g.setFont (ModuleSwitch::titleFont());
@@ -90,8 +117,8 @@ void SorvaneAudioProcessorEditor::paintHeader (juce::Graphics& g)
     const auto logoFont = PedalFonts::logo (38.0f);
     const auto logoWidth = PedalFonts::stringWidth (logoFont, "ambrel");
     const auto logoBox = rest.removeFromLeft (juce::jmin (rest.getWidth(), logoWidth + 8.0f));
-    PedalDraw::gradientText (g, "ambrel", logoFont, logoBox, juce::Justification::centredLeft,
-                             juce::Colour (0xff5a5a5a), juce::Colour (0xff1a1a1a), juce::Colour (0xff4a4a4a));
+    PedalDraw::gradientText (g, "ambrel", logoFont, logoBox, juce::Justification::centredLeft, PlateColours::logoTop,
+                             PlateColours::logoMiddle, PlateColours::logoBottom);
 
     // Tag line.
     rest.removeFromLeft (juce::jmin (rest.getWidth(), 10.0f));
@@ -172,7 +199,7 @@ void SorvaneAudioProcessorEditor::paintChoiceRow (juce::Graphics& g)
 
 void SorvaneAudioProcessorEditor::paintPlate (juce::Graphics& g, juce::Rectangle<float> r)
 {
-    g.setColour (juce::Colour (0x383a2a10));
+    g.setColour (PlateColours::plateShadow);
     g.fillRoundedRectangle (r.translated (1.5f, 2.5f), plateCorner);
 
     {
@@ -184,7 +211,7 @@ void SorvaneAudioProcessorEditor::paintPlate (juce::Graphics& g, juce::Rectangle
         g.setOpacity (1.0f);
         g.drawImage (lookAndFeel.getPlateTexture(), r, juce::RectanglePlacement::fillDestination);
 
-        g.setColour (juce::Colour (0x2920242a));
+        g.setColour (PlateColours::plateTint);
         g.fillRect (r);
 
         juce::ColourGradient shade (white (0x38), 0.0f, r.getY(), black (0x24), 0.0f, r.getBottom(), false);
@@ -193,7 +220,7 @@ void SorvaneAudioProcessorEditor::paintPlate (juce::Graphics& g, juce::Rectangle
         g.fillRect (r);
     }
 
-    g.setColour (juce::Colour (0xff2a2a2a));
+    g.setColour (PlateColours::plateOutline);
     g.drawRoundedRectangle (r, plateCorner, 1.2f);
     g.setColour (white (0x73));
     g.drawRoundedRectangle (r.reduced (1.5f), plateCorner - 1.0f, 0.8f);

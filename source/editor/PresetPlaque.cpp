@@ -5,8 +5,6 @@
 
 namespace
 {
-const juce::Colour amberGlow { 0x59ffa020 };
-const juce::Colour amberDot { 0xffffb84a };
 
 constexpr float arrowWidth = 20.0f;
 constexpr float textInset = 24.0f; // the text area starts after the left arrow
@@ -37,8 +35,8 @@ void PresetPlaque::Arrow::paintButton (juce::Graphics& g, bool highlighted, bool
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x99));
     g.fillPath (triangle, juce::AffineTransform::translation (0.0f, 1.0f));
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (highlighted ? 0xfffff2c8 : 0xffe8cf88), 0.0f, cy,
-                                             juce::Colour (0xff8a6418), 0.0f, cy + 10.0f, false));
+    g.setGradientFill (juce::ColourGradient (highlighted ? PlaqueColours::arrowTopHover : PlaqueColours::arrowTop, 0.0f,
+                                             cy, PlaqueColours::arrowBottom, 0.0f, cy + 10.0f, false));
     g.fillPath (triangle);
 }
 
@@ -130,17 +128,17 @@ void PresetPlaque::paint (juce::Graphics& g)
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 
-    g.setColour (juce::Colour (0x403a2a10));
+    g.setColour (PlaqueColours::shadow);
     g.fillRoundedRectangle (2.0f, 3.0f, w - 2.0f, h - 2.0f, 5.0f);
 
     const juce::Rectangle<float> bezel (1.0f, 1.0f, w - 2.0f, h - 2.0f);
     g.setGradientFill (PedalDraw::chromeGradient (bezel));
     g.fillRoundedRectangle (bezel, 5.0f);
-    g.setColour (juce::Colour (0xff2a2a2a));
+    g.setColour (PlaqueColours::bezelOutline);
     g.drawRoundedRectangle (bezel, 5.0f, 1.0f);
 
     const juce::Rectangle<float> window (4.0f, 4.0f, w - 8.0f, h - 8.0f);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2c2a27), 0.0f, window.getY(), juce::Colour (0xff0b0a09),
+    g.setGradientFill (juce::ColourGradient (PlaqueColours::windowTop, 0.0f, window.getY(), PlaqueColours::windowBottom,
                                              0.0f, window.getBottom(), false));
     g.fillRoundedRectangle (window, 3.0f);
 
@@ -169,15 +167,15 @@ void PresetPlaque::paint (juce::Graphics& g)
 
     // Name and dot are centred together.
     const juce::Rectangle<float> nameBox (textInset + (tw - nw - gap) / 2.0f, 8.0f, juce::jmax (nw, 0.0f), nh);
-    PedalDraw::gradientText (g, name, font, nameBox, juce::Justification::centred, juce::Colour (0xfffbe7a8),
-                             juce::Colour (0xffd4a640), juce::Colour (0xff9a6e1c));
+    PedalDraw::gradientText (g, name, font, nameBox, juce::Justification::centred, PlaqueColours::nameTop,
+                             PlaqueColours::nameMiddle, PlaqueColours::nameBottom);
 
     if (cachedModified)
     {
         const juce::Point<float> dot (nameBox.getX() + nw + 5.5f, 8.0f + nh / 2.0f - 3.0f);
-        g.setColour (amberGlow);
+        g.setColour (PlaqueColours::modifiedGlow);
         g.fillEllipse (juce::Rectangle<float> (9.0f, 9.0f).withCentre (dot));
-        g.setColour (amberDot);
+        g.setColour (PlaqueColours::modifiedDot);
         g.fillEllipse (juce::Rectangle<float> (5.0f, 5.0f).withCentre (dot));
     }
 

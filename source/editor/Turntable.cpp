@@ -1,8 +1,10 @@
 #include "editor/Turntable.h"
 
 #include "dsp/DeckModel.h"
+#include "editor/Palette.h"
 #include "editor/PedalLookAndFeel.h"
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -25,7 +27,11 @@ constexpr int recordSlices = 720;
 constexpr int grooveSeed = 1962;
 constexpr int speckleSeed = 45;
 
-const juce::Colour shadowBrown { 0xff3a2a10 };
+constexpr float labelEdgeWidth = 2.0f; // the label's soft edge and its resampling stay within this
+constexpr int labelRepaintBands = 10;
+constexpr float paintOverhang = 4.0f; // strokes and soft edges reach less than this beyond a shape
+constexpr juce::Point<float> armShadowOffset { 5.0f, 8.0f };
+constexpr float pivotBaseDiameter = 44.0f;
 
 juce::Rectangle<float> circle (juce::Point<float> centre, float diameter)
 {
@@ -89,10 +95,26 @@ juce::AffineTransform Turntable::armTransform (float angle) const
     return juce::AffineTransform::rotation (angle).translated (pivot);
 }
 
-juce::Rectangle<int> Turntable::labelRepaintArea() const
+juce::RectangleList<int> Turntable::labelRepaintArea() const
 {
-    const auto side = 2.0f * labelRatio * radius + 4.0f;
-    return juce::Rectangle<float> (side, side).withCentre (centre).getSmallestIntegerContainer();
+    // Only the label changes while the record turns, and its image is transparent beyond its
+    // edge. Bands that cover the disc spare the record, its shadow and the enclosure in the
+    // corners of the label's square; each band costs the window system a blit, so they are few.
+    const auto reach = labelRatio * radius + labelEdgeWidth;
+    const auto top = (int) std::floor (centre.y - reach);
+    const auto bottom = (int) std::ceil (centre.y + reach);
+    const auto bandHeight = juce::jmax (1, (bottom - top + labelRepaintBands - 1) / labelRepaintBands);
+
+    juce::RectangleList<int> bands;
+    for (int y = top; y < bottom; y += bandHeight)
+    {
+        const auto bandBottom = juce::jmin (y + bandHeight, bottom);
+        const auto nearest = juce::jlimit ((float) y, (float) bandBottom, centre.y) - centre.y; // widest row
+        const auto halfWidth = std::sqrt (juce::jmax (0.0f, reach * reach - nearest * nearest));
+        const auto left = (int) std::floor (centre.x - halfWidth);
+        bands.addWithoutMerging ({ left, y, (int) std::ceil (centre.x + halfWidth) - left, bandBottom - y });
+    }
+    return bands;
 }
 
 //==============================================================================
@@ -140,7 +162,7 @@ void Turntable::timerCallback()
     advance (seconds);
 }
 
-juce::Rectangle<int> Turntable::advance (double seconds)
+juce::RectangleList<int> Turntable::advance (double seconds)
 {
     const auto dt = (float) juce::jlimit (0.0, maxTickSeconds, seconds);
 
@@ -163,18 +185,18 @@ juce::Rectangle<int> Turntable::advance (double seconds)
     {
         armWasMoving = true;
         repaint();
-        return getLocalBounds();
+        return juce::RectangleList<int> (getLocalBounds());
     }
 
     // With the arm at rest only the label changes: the record image looks the same at any angle.
-    juce::Rectangle<int> repainted;
+    juce::RectangleList<int> repainted;
     if (armWasMoving)
-        repainted = getLocalBounds();
+        repainted = juce::RectangleList<int> (getLocalBounds());
     else if (motorLevel > 0.0f)
         repainted = labelRepaintArea();
 
-    if (! repainted.isEmpty())
-        repaint (repainted);
+    for (const auto& area : repainted)
+        repaint (area);
 
     armWasMoving = false;
     if (motorLevel == 0.0f)
@@ -234,13 +256,30 @@ void Turntable::paint (juce::Graphics& g)
     if (! ready)
         return;
 
-    const auto record = circle (centre, 2.0f * radius);
-    const auto label = circle (centre, 2.0f * labelRatio * radius);
+    // While the record spins only bands over the label are repainted; the arm and its rest lie
+    // outside them, and skipping them there changes no pixel.
+    paintRecord (g);
+    paintLabel (g);
+    paintSpindle (g);
+    if (g.clipRegionIntersects (armRestArea()))
+        paintArmRest (g);
+    if (g.clipRegionIntersects (armArea()))
+        paintArm (g);
+}
 
-    // Platter shadow: five faint rings, each wider than the last.
-    g.setColour (shadowBrown.withAlpha ((juce::uint8) 0x12));
-    for (int j = 0; j < 5; ++j)
-        g.fillEllipse (record.translated (3.0f, 6.0f).expanded (2.0f + 2.5f * (float) j));
+void Turntable::paintRecord (juce::Graphics& g) const
+{
+    const auto record = circle (centre, 2.0f * radius);
+
+    // Platter shadow: five faint rings, each wider than the last; none of it shows through the
+    // label's paper, so the rings leave out the square it hides.
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.excludeClipRegion (opaqueLabelArea());
+        g.setColour (TurntableColours::shadowBrown.withAlpha ((juce::uint8) 0x12));
+        for (int j = 0; j < 5; ++j)
+            g.fillEllipse (record.translated (3.0f, 6.0f).expanded (2.0f + 2.5f * (float) j));
+    }
 
     g.setOpacity (1.0f); // images are drawn with the current colour's opacity
     if (recordImage.isValid())
@@ -249,12 +288,16 @@ void Turntable::paint (juce::Graphics& g)
         juce::Graphics::ScopedSaveState state (g);
         juce::Path visible;
         visible.addRectangle (record);
-        visible.addEllipse (label.reduced (1.5f));
+        visible.addEllipse (labelBounds().reduced (1.5f));
         visible.setUsingNonZeroWinding (false);
         g.reduceClipRegion (visible);
         g.drawImage (recordImage, record, juce::RectanglePlacement::stretchToFit);
     }
+}
 
+void Turntable::paintLabel (juce::Graphics& g) const
+{
+    const auto label = labelBounds();
     if (labelImage.isValid())
     {
         const auto labelSide = (float) labelImage.getWidth();
@@ -272,29 +315,78 @@ void Turntable::paint (juce::Graphics& g)
     labelSheen.addColour (0.5, juce::Colours::transparentWhite);
     g.setGradientFill (labelSheen);
     g.fillEllipse (label);
+}
 
-    // Spindle.
+void Turntable::paintSpindle (juce::Graphics& g) const
+{
     const auto spindle = circle (centre, 9.0f);
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x59));
     g.fillEllipse (spindle.translated (0.8f, 1.4f));
     g.setGradientFill (PedalDraw::chromeGradient (spindle));
     g.fillEllipse (spindle);
-    g.setColour (juce::Colour (0xff3a3a3a));
+    g.setColour (TurntableColours::spindleOutline);
     g.drawEllipse (spindle, 0.7f);
+}
 
-    // Arm rest post, under the resting arm at 62 % of its length.
-    const auto post =
-        circle (juce::Point<float> (0.0f, 0.62f * armLength).transformedBy (armTransform (armRestAngle)), 16.0f);
-    g.setColour (shadowBrown.withAlpha ((juce::uint8) 0x40));
+juce::Rectangle<int> Turntable::opaqueLabelArea() const
+{
+    if (! ready || ! labelImage.isValid())
+        return {};
+
+    // The square inscribed in the label, kept clear of its soft edge and of the resampling's reach.
+    const auto half = (labelRatio * radius - labelEdgeWidth) * juce::MathConstants<float>::sqrt2 * 0.5f;
+    if (half <= 1.0f)
+        return {};
+
+    const auto square = juce::Rectangle<float> (2.0f * half, 2.0f * half).withCentre (centre);
+    const auto left = (int) std::ceil (square.getX());
+    const auto top = (int) std::ceil (square.getY());
+    return { left, top, (int) std::floor (square.getRight()) - left, (int) std::floor (square.getBottom()) - top };
+}
+
+juce::Rectangle<float> Turntable::labelBounds() const
+{
+    return circle (centre, 2.0f * labelRatio * radius);
+}
+
+juce::Rectangle<float> Turntable::armRestPost() const
+{
+    // Under the resting arm at 62 % of its length.
+    return circle (juce::Point<float> (0.0f, 0.62f * armLength).transformedBy (armTransform (armRestAngle)), 16.0f);
+}
+
+juce::Rectangle<int> Turntable::armRestArea() const
+{
+    return armRestPost().expanded (paintOverhang).getSmallestIntegerContainer();
+}
+
+juce::Rectangle<int> Turntable::armArea() const
+{
+    // The arm from its counterweight to the finger lift, in arm coordinates, with its shadow and
+    // the pivot's base.
+    const auto arm = armTransform (armAngle);
+    const auto body = juce::Rectangle<float> (-13.5f, -50.0f, 25.0f, armLength + 54.0f);
+    auto area = juce::Rectangle<float>::findAreaContainingPoints (
+        std::array { body.getTopLeft().transformedBy (arm), body.getTopRight().transformedBy (arm),
+                     body.getBottomLeft().transformedBy (arm), body.getBottomRight().transformedBy (arm) }
+            .data(),
+        4);
+    area = area.getUnion (area.translated (armShadowOffset.x, armShadowOffset.y));
+    area = area.getUnion (circle (pivot, pivotBaseDiameter).translated (2.0f, 3.5f));
+    return area.expanded (paintOverhang).getSmallestIntegerContainer();
+}
+
+void Turntable::paintArmRest (juce::Graphics& g) const
+{
+    const auto post = armRestPost();
+    g.setColour (TurntableColours::shadowBrown.withAlpha ((juce::uint8) 0x40));
     g.fillEllipse (post.translated (1.5f, 2.5f));
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff4a4a4a), post.getTopLeft(), juce::Colour (0xff0e0e0e),
+    g.setGradientFill (juce::ColourGradient (TurntableColours::postTop, post.getTopLeft(), TurntableColours::postBottom,
                                              post.getBottomRight(), false));
     g.fillEllipse (post);
     const auto postTop = circle (post.getCentre(), 8.0f);
     g.setGradientFill (PedalDraw::chromeGradient (postTop));
     g.fillEllipse (postTop);
-
-    paintArm (g);
 }
 
 void Turntable::paintArm (juce::Graphics& g) const
@@ -316,7 +408,7 @@ void Turntable::paintArm (juce::Graphics& g) const
     fingerLift.lineTo (11.0f, L - 17.0f);
 
     // Shadow of the whole arm, cast down and to the right.
-    const auto shadow = arm.translated (5.0f, 8.0f);
+    const auto shadow = arm.translated (armShadowOffset.x, armShadowOffset.y);
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x38));
     g.fillPath (counterweight, shadow);
     g.fillPath (tube, shadow);
@@ -324,20 +416,21 @@ void Turntable::paintArm (juce::Graphics& g) const
     g.strokePath (fingerLift, juce::PathStrokeType (2.5f), shadow);
 
     // Pivot base.
-    const auto base = circle (pivot, 44.0f);
-    g.setColour (shadowBrown.withAlpha ((juce::uint8) 0x40));
+    const auto base = circle (pivot, pivotBaseDiameter);
+    g.setColour (TurntableColours::shadowBrown.withAlpha ((juce::uint8) 0x40));
     g.fillEllipse (base.translated (2.0f, 3.5f));
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff505050), base.getTopLeft(), juce::Colour (0xff0a0a0a),
-                                             base.getBottomRight(), false));
+    g.setGradientFill (juce::ColourGradient (TurntableColours::pivotBaseTop, base.getTopLeft(),
+                                             TurntableColours::pivotBaseBottom, base.getBottomRight(), false));
     g.fillEllipse (base);
     const auto ring = circle (pivot, 38.0f);
     g.setGradientFill (PedalDraw::chromeGradient (ring));
     g.drawEllipse (ring, 1.6f);
 
     // Counterweight with its knurling.
-    g.setGradientFill (acrossArm (arm, 11.0f, juce::Colour (0xff5a5a5a), juce::Colour (0xfff2f2f2)));
+    g.setGradientFill (
+        acrossArm (arm, 11.0f, TurntableColours::counterweightEdge, TurntableColours::counterweightHighlight));
     g.fillPath (counterweight, arm);
-    g.setColour (juce::Colour (0xff2a2a2a));
+    g.setColour (TurntableColours::counterweightOutline);
     g.strokePath (counterweight, juce::PathStrokeType (0.8f), arm);
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x2e));
     for (int k = 0; k < 7; ++k)
@@ -348,35 +441,35 @@ void Turntable::paintArm (juce::Graphics& g) const
             0.7f);
     }
 
-    g.setGradientFill (acrossArm (arm, 2.6f, juce::Colour (0xff6a6a6a), juce::Colour (0xfffafafa)));
+    g.setGradientFill (acrossArm (arm, 2.6f, TurntableColours::tubeEdge, TurntableColours::tubeHighlight));
     g.fillPath (tube, arm);
-    g.setColour (juce::Colour (0xff3a3a3a));
+    g.setColour (TurntableColours::tubeOutline);
     g.strokePath (tube, juce::PathStrokeType (0.6f), arm);
 
     // Pivot cap.
     const auto cap = circle (pivot, 24.0f);
     g.setGradientFill (PedalDraw::chromeGradient (cap));
     g.fillEllipse (cap);
-    g.setColour (juce::Colour (0xff2a2a2a));
+    g.setColour (TurntableColours::pivotCapOutline);
     g.drawEllipse (cap, 0.9f);
-    g.setColour (juce::Colour (0xff151515));
+    g.setColour (TurntableColours::pivotHole);
     g.fillEllipse (circle (pivot, 10.0f));
 
-    g.setGradientFill (acrossArm (arm, 7.5f, juce::Colour (0xff050505), juce::Colour (0xff4a4a4a)));
+    g.setGradientFill (acrossArm (arm, 7.5f, TurntableColours::headshellEdge, TurntableColours::headshellHighlight));
     g.fillPath (headshell, arm);
     g.setColour (juce::Colours::black);
     g.strokePath (headshell, juce::PathStrokeType (0.8f), arm);
 
-    g.setGradientFill (acrossArm (arm, 7.5f, juce::Colour (0xff6a6a6a), juce::Colour (0xfff0f0f0)));
+    g.setGradientFill (acrossArm (arm, 7.5f, TurntableColours::fingerLiftEdge, TurntableColours::fingerLiftHighlight));
     g.strokePath (fingerLift, juce::PathStrokeType (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
                   arm);
 
     juce::Path cartridge;
     cartridge.addRectangle (-10.5f, L - 12.0f, 9.0f, 12.0f);
-    g.setColour (juce::Colour (0xff8a1a10));
+    g.setColour (TurntableColours::cartridge);
     g.fillPath (cartridge, arm);
 
-    g.setColour (juce::Colour (0xffdedede));
+    g.setColour (TurntableColours::stylus);
     g.fillEllipse (circle (juce::Point<float> (stylusOffset, L).transformedBy (arm), 2.4f));
 
     if (hovering)
@@ -406,7 +499,6 @@ juce::Image Turntable::renderRecord (int size)
 
     // Gold sheen in thin pie slices: a sharp pair of highlights around −0.75 rad and a softer pair
     // around 0.55 rad, over a floor of 0.18.
-    const juce::Colour dark (0xff6e4a10), mid (0xffb8862a), bright (0xfff6dc8c);
     const auto twoPi = juce::MathConstants<float>::twoPi;
     for (int i = 1; i <= recordSlices; ++i)
     {
@@ -416,8 +508,10 @@ juce::Image Turntable::renderRecord (int size)
         const auto sheen = juce::jlimit (0.0f, 1.0f,
                                          0.78f * std::pow (std::abs (std::cos (m + 0.75f)), 10.0f) + 0.18f
                                              + 0.22f * std::pow (std::abs (std::cos (m - 0.55f)), 5.0f));
-        const auto colour = sheen < 0.5f ? dark.interpolatedWith (mid, 2.0f * sheen)
-                                         : mid.interpolatedWith (bright, 2.0f * (sheen - 0.5f));
+        const auto colour =
+            sheen < 0.5f
+                ? TurntableColours::goldDark.interpolatedWith (TurntableColours::goldMid, 2.0f * sheen)
+                : TurntableColours::goldMid.interpolatedWith (TurntableColours::goldBright, 2.0f * (sheen - 0.5f));
 
         juce::Path slice;
         slice.startNewSubPath (c);
@@ -455,7 +549,7 @@ juce::Image Turntable::renderRecord (int size)
     // Edge.
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x1f));
     g.drawEllipse (circle (c, 2.0f * 0.975f * r), 0.02f * r);
-    g.setColour (juce::Colour (0x8cf6dc8c));
+    g.setColour (TurntableColours::recordRim);
     g.drawEllipse (circle (c, 2.0f * (r - 1.0f)), juce::jmax (0.006f * r, 1.0f));
 
     // Run-out band between the last groove and the label.
@@ -463,7 +557,7 @@ juce::Image Turntable::renderRecord (int size)
     band.addEllipse (circle (c, 2.0f * 0.36f * r));
     band.addEllipse (circle (c, 2.0f * 0.47f * r));
     band.setUsingNonZeroWinding (false);
-    g.setColour (juce::Colour (0x6b3a2204));
+    g.setColour (TurntableColours::runOutBand);
     g.fillPath (band);
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x40));
     g.drawEllipse (circle (c, 2.0f * 0.47f * r), juce::jmax (0.006f * r, 1.0f));
@@ -493,7 +587,7 @@ juce::Image Turntable::renderLabel (int size)
     g.reduceClipRegion (clip);
 
     g.setGradientFill (
-        juce::ColourGradient (juce::Colour (0xffe8bd5a), 0.0f, 0.0f, juce::Colour (0xffc08a2c), s, s, false));
+        juce::ColourGradient (TurntableColours::labelTop, 0.0f, 0.0f, TurntableColours::labelBottom, s, s, false));
     g.fillEllipse (disc);
 
     // Paper speckle.
@@ -509,14 +603,14 @@ juce::Image Turntable::renderLabel (int size)
         g.fillRect (x, y, 1.0f, 1.0f);
     }
 
-    g.setColour (juce::Colour (0x735a3a08));
+    g.setColour (TurntableColours::labelInnerRing);
     g.drawEllipse (disc.reduced (0.09f * l), juce::jmax (0.012f * l, 1.0f));
 
     const auto textBox = [l] (float cx, float cy, float w, float h) {
         return juce::Rectangle<float> (w * l, h * l).withCentre ({ cx * l, cy * l });
     };
 
-    g.setColour (juce::Colour (0xd95a3a08));
+    g.setColour (TurntableColours::labelInk);
     g.setFont (PedalFonts::logo (clampedFontHeight (0.3f * l)));
     g.drawText ("ambrel", textBox (1.0f, 0.58f, 1.5f, 0.42f), juce::Justification::centred, false);
 
@@ -527,7 +621,7 @@ juce::Image Turntable::renderLabel (int size)
     g.drawText ("SIDE A", textBox (0.45f, 1.05f, 0.6f, 0.16f), juce::Justification::centred, false);
     g.drawText ("STEREO", textBox (1.55f, 1.05f, 0.6f, 0.16f), juce::Justification::centred, false);
 
-    g.setColour (juce::Colour (0x805a3a08));
+    g.setColour (TurntableColours::labelEdge);
     g.drawEllipse (disc.reduced (0.5f), juce::jmax (0.015f * l, 1.0f));
 
     return image;

@@ -31,7 +31,7 @@ public:
     /** One animation step of `seconds`: arm, motor, platter speed and angle, then the repaint.
         Returns the area it repainted (empty when nothing changed on screen). The timer calls it
         with the time since its previous tick. */
-    juce::Rectangle<int> advance (double seconds);
+    juce::RectangleList<int> advance (double seconds);
 
     /** A gradient across the tonearm: from the arm point (−halfWidth, 0) to (halfWidth, 0) mapped
         through `armTransform`, `edge` at both ends and `highlight` at 0.35. */
@@ -55,8 +55,14 @@ public:
     const juce::Image& getRecordImage() const noexcept { return recordImage; }
     const juce::Image& getLabelImage() const noexcept { return labelImage; }
 
-    /** The area repainted while only the platter turns: the label square plus a margin. */
-    juce::Rectangle<int> labelRepaintArea() const;
+    /** The area repainted while only the platter turns: a few bands that cover the label's disc
+        and the reach of its soft edge. */
+    juce::RectangleList<int> labelRepaintArea() const;
+
+    /** A square inside the label that the label's opaque paper covers at every angle: whatever
+        is painted under it never shows, so the turntable and the editor behind it leave it out.
+        Empty before the first layout. */
+    juce::Rectangle<int> opaqueLabelArea() const;
 
     /** Rotation by `angle` about the pivot: maps arm coordinates (the arm runs from the pivot
         along +y, the stylus at (−6, armLength)) into the component. */
@@ -71,7 +77,17 @@ private:
     static juce::Image renderRecord (int size);
     static juce::Image renderLabel (int size);
 
+    void paintRecord (juce::Graphics& g) const;
+    void paintLabel (juce::Graphics& g) const;
+    void paintSpindle (juce::Graphics& g) const;
+    void paintArmRest (juce::Graphics& g) const;
     void paintArm (juce::Graphics& g) const;
+
+    juce::Rectangle<float> labelBounds() const;
+    juce::Rectangle<float> armRestPost() const;
+    /** Everything the rest post and the arm paint, shadows and the pivot's base included. */
+    juce::Rectangle<int> armRestArea() const;
+    juce::Rectangle<int> armArea() const;
 
     juce::ParameterAttachment attachment;
     const std::atomic<float>* rpm;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -24,9 +25,9 @@ protected:
     }
 
     /** Runs the animation for `ticks` 16 ms ticks; returns the last tick's repaint. */
-    juce::Rectangle<int> run (int ticks)
+    juce::RectangleList<int> run (int ticks)
     {
-        juce::Rectangle<int> repainted;
+        juce::RectangleList<int> repainted;
         for (int i = 0; i < ticks; ++i)
             repainted = turntable->advance (frame);
         return repainted;
@@ -44,6 +45,12 @@ protected:
     juce::RangedAudioParameter& pitch = *processor.apvts.getParameter ("ttPitch");
     std::unique_ptr<Turntable> turntable;
 };
+
+/** The rectangles of a repaint, in order, for comparisons. */
+std::vector<juce::Rectangle<int>> rectangles (const juce::RectangleList<int>& area)
+{
+    return { area.begin(), area.end() };
+}
 
 float angleStep (float before, float after)
 {
@@ -72,10 +79,22 @@ TEST_F (TurntableTest, LayoutPutsTheStylusOnTheRecordAndTheArmThereAtOnce)
     EXPECT_EQ (turntable->getMotorLevel(), 1.0f);
     EXPECT_TRUE (turntable->isAnimating());
 
-    // While only the platter turns, the label square (0.72 R + 4) is all that is repainted.
+    // While only the platter turns, a few bands that cover the label (0.36 R) and its soft edge
+    // are all that is repainted, within the label's square.
+    const auto bands = turntable->labelRepaintArea();
+    EXPECT_LE (bands.getNumRectangles(), 10);
     const auto side = 0.72f * 148.8f + 4.0f;
-    EXPECT_EQ (turntable->labelRepaintArea(),
-               juce::Rectangle<float> (side, side).withCentre (turntable->getCentre()).getSmallestIntegerContainer());
+    EXPECT_TRUE (juce::Rectangle<float> (side, side)
+                     .withCentre (turntable->getCentre())
+                     .getSmallestIntegerContainer()
+                     .contains (bands.getBounds()));
+    for (int i = 0; i < 360; ++i)
+    {
+        const auto edge = turntable->getCentre().getPointOnCircumference (0.36f * 148.8f + 1.0f, (float) i);
+        EXPECT_TRUE (bands.containsRectangle (
+            juce::Rectangle<float> (1.0f, 1.0f).withCentre (edge).getSmallestIntegerContainer()))
+            << edge.toString();
+    }
 }
 
 TEST_F (TurntableTest, ArmLengthStaysAtLeastOnePixelWhenThePivotMeetsTheTarget)
@@ -197,7 +216,7 @@ TEST_F (TurntableTest, StoppingSwingsTheArmToRestBrakesOverOnePointTwoSecondsThe
     open (false);
     DeckTest::setPlain (bypass, 1.0f); // as the host or the start/stop key would
 
-    EXPECT_EQ (turntable->advance (frame), turntable->getLocalBounds()); // the arm swings: all of it
+    EXPECT_EQ (turntable->advance (frame).getBounds(), turntable->getLocalBounds()); // the arm swings: all of it
 
     run (36);                                              // 0.592 s
     EXPECT_NEAR (turntable->getMotorLevel(), 0.5f, 0.01f); // a linear brake
@@ -206,7 +225,7 @@ TEST_F (TurntableTest, StoppingSwingsTheArmToRestBrakesOverOnePointTwoSecondsThe
     const auto repainted = run (36);
     EXPECT_EQ (turntable->getArmAngle(), turntable->getArmRestAngle());
     EXPECT_GT (turntable->getMotorLevel(), 0.0f);
-    EXPECT_EQ (repainted, turntable->labelRepaintArea());
+    EXPECT_EQ (rectangles (repainted), rectangles (turntable->labelRepaintArea()));
     EXPECT_TRUE (turntable->isAnimating());
 
     run (4); // 1.232 s
@@ -245,7 +264,7 @@ TEST_F (TurntableTest, RepaintingOnlyTheLabelLooksTheSameAsRepaintingEverything)
     open (false);
     run (10);
 
-    const auto paintInto = [this] (juce::Image& image, juce::Rectangle<int> area)
+    const auto paintInto = [this] (juce::Image& image, const juce::RectangleList<int>& area)
     {
         juce::Graphics g (image);
         g.reduceClipRegion (area);
@@ -253,14 +272,14 @@ TEST_F (TurntableTest, RepaintingOnlyTheLabelLooksTheSameAsRepaintingEverything)
         turntable->paintEntireComponent (g, true);
     };
     juce::Image screen (juce::Image::ARGB, deckWidth, deckHeight, true);
-    paintInto (screen, turntable->getLocalBounds());
+    paintInto (screen, juce::RectangleList<int> (turntable->getLocalBounds()));
 
     const auto repainted = turntable->advance (frame);
-    ASSERT_EQ (repainted, turntable->labelRepaintArea());
+    ASSERT_EQ (rectangles (repainted), rectangles (turntable->labelRepaintArea()));
     paintInto (screen, repainted);
 
     juce::Image full (juce::Image::ARGB, deckWidth, deckHeight, true);
-    paintInto (full, turntable->getLocalBounds());
+    paintInto (full, juce::RectangleList<int> (turntable->getLocalBounds()));
 
     int worst = 0;
     for (int y = 0; y < deckHeight; ++y)
@@ -271,6 +290,37 @@ TEST_F (TurntableTest, RepaintingOnlyTheLabelLooksTheSameAsRepaintingEverything)
                                 std::abs (a.getBlue() - b.getBlue()) });
         }
     EXPECT_LE (worst, 1);
+}
+
+TEST_F (TurntableTest, TheLabelHidesWhateverLiesUnderItsOpaqueSquareAtEveryAngle)
+{
+    open (false);
+    const auto square = turntable->opaqueLabelArea();
+    ASSERT_FALSE (square.isEmpty());
+    for (const auto corner : { square.getTopLeft(), square.getBottomRight() })
+        EXPECT_LT (corner.toFloat().getDistanceFrom (turntable->getCentre()), 0.36f * turntable->getRadius());
+
+    const auto paintOver = [this] (juce::Colour background)
+    {
+        juce::Image image (juce::Image::ARGB, deckWidth, deckHeight, true);
+        juce::Graphics g (image);
+        g.fillAll (background);
+        turntable->paintEntireComponent (g, true);
+        return image;
+    };
+
+    // Nine steps of 0.73 rad: more than a whole turn.
+    for (int step = 0; step < 9; ++step)
+    {
+        run (13);
+        const auto onBlack = paintOver (juce::Colours::black);
+        const auto onWhite = paintOver (juce::Colours::white);
+        int differing = 0;
+        for (int y = square.getY(); y < square.getBottom(); ++y)
+            for (int x = square.getX(); x < square.getRight(); ++x)
+                differing += onBlack.getPixelAt (x, y) != onWhite.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << "at " << turntable->getPlatterAngle() << " rad";
+    }
 }
 
 TEST_F (TurntableTest, SnapshotsOfAStopAndAStart)
