@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 
+#include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 
 namespace
@@ -41,12 +42,13 @@ SorvaneAudioProcessorEditor::ChoiceRow::ChoiceRow()
 SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor& processorToEdit)
     : AudioProcessorEditor (processorToEdit),
       audioProcessor (processorToEdit),
-      turntable (*processorToEdit.apvts.getParameter ("bypass"), processorToEdit.apvts.getRawParameterValue ("ttRpm"),
-                 processorToEdit.apvts.getRawParameterValue ("ttPitch")),
-      statusLamp (processorToEdit.apvts.getRawParameterValue ("bypass")),
+      turntable (*processorToEdit.apvts.getParameter (ParamId::bypass),
+                 processorToEdit.apvts.getRawParameterValue (ParamId::ttRpm),
+                 processorToEdit.apvts.getRawParameterValue (ParamId::ttPitch)),
+      statusLamp (processorToEdit.apvts.getRawParameterValue (ParamId::bypass)),
       presetPlaque (processorToEdit.presetManager),
-      startStopKey (*processorToEdit.apvts.getParameter ("bypass")),
-      speedKeys (*processorToEdit.apvts.getParameter ("ttRpm"))
+      startStopKey (*processorToEdit.apvts.getParameter (ParamId::bypass)),
+      speedKeys (*processorToEdit.apvts.getParameter (ParamId::ttRpm))
 {
     // The deck widgets set their own titles, tooltips and cursors and start from their
     // parameters' values; the status lamp ignores the mouse and polls `bypass` by itself.
@@ -63,29 +65,29 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
         float labelFontHeight;
         const char* tooltip;
     } knobs[] = {
-        { fuzzKnob, "fuzz", "Fuzz", moduleLabelFontHeight, nullptr },
-        { fuzzToneKnob, "fuzzTone", "Tone", moduleLabelFontHeight,
+        { fuzzKnob, ParamId::fuzz, "Fuzz", moduleLabelFontHeight, nullptr },
+        { fuzzToneKnob, ParamId::fuzzTone, "Tone", moduleLabelFontHeight,
           "Fuzz Tone: dark and woolly to bright and fizzy (fuzz only, not the clean blend)" },
-        { fuzzBlendKnob, "fuzzBlend", "Blend", moduleLabelFontHeight, nullptr },
-        { tremRateKnob, "tremRate", "Rate", moduleLabelFontHeight, nullptr },
-        { tremDepthKnob, "tremDepth", "Depth", moduleLabelFontHeight, nullptr },
-        { tremStereoKnob, "tremStereo", "Stereo", moduleLabelFontHeight,
+        { fuzzBlendKnob, ParamId::fuzzBlend, "Blend", moduleLabelFontHeight, nullptr },
+        { tremRateKnob, ParamId::tremRate, "Rate", moduleLabelFontHeight, nullptr },
+        { tremDepthKnob, ParamId::tremDepth, "Depth", moduleLabelFontHeight, nullptr },
+        { tremStereoKnob, ParamId::tremStereo, "Stereo", moduleLabelFontHeight,
           "Tremolo Stereo: 0% pulses both sides together; 100% pans left to right" },
-        { echoTimeKnob, "echoTime", "Time", moduleLabelFontHeight, nullptr },
-        { echoRepeatsKnob, "echoRepeats", "Repeats", moduleLabelFontHeight, nullptr },
-        { echoMixKnob, "echoMix", "Mix", moduleLabelFontHeight, nullptr },
-        { verbDecayKnob, "verbDecay", "Decay", moduleLabelFontHeight, nullptr },
-        { verbToneKnob, "verbTone", "Tone", moduleLabelFontHeight,
+        { echoTimeKnob, ParamId::echoTime, "Time", moduleLabelFontHeight, nullptr },
+        { echoRepeatsKnob, ParamId::echoRepeats, "Repeats", moduleLabelFontHeight, nullptr },
+        { echoMixKnob, ParamId::echoMix, "Mix", moduleLabelFontHeight, nullptr },
+        { verbDecayKnob, ParamId::verbDecay, "Decay", moduleLabelFontHeight, nullptr },
+        { verbToneKnob, ParamId::verbTone, "Tone", moduleLabelFontHeight,
           "Reverb Tone: darkens or brightens the reverb tail" },
-        { verbMixKnob, "verbMix", "Mix", moduleLabelFontHeight, nullptr },
-        { highPassKnob, "highPass", "High Pass", masterLabelFontHeight,
+        { verbMixKnob, ParamId::verbMix, "Mix", moduleLabelFontHeight, nullptr },
+        { highPassKnob, ParamId::highPass, "High Pass", masterLabelFontHeight,
           "High Pass: turn up to thin out the low end (fully down = off)" },
-        { lowPassKnob, "lowPass", "Low Pass", masterLabelFontHeight,
+        { lowPassKnob, ParamId::lowPass, "Low Pass", masterLabelFontHeight,
           "Low Pass: turn down to roll off the highs (fully up = off)" },
-        { toneKnob, "tone", "Tone", masterLabelFontHeight, nullptr },
-        { wearKnob, "wear", "Wear", masterLabelFontHeight,
+        { toneKnob, ParamId::tone, "Tone", masterLabelFontHeight, nullptr },
+        { wearKnob, ParamId::wear, "Wear", masterLabelFontHeight,
           "Ages the sound like an old record: narrower bandwidth, wow, flutter and surface crackle" },
-        { volumeKnob, "volume", "Volume", masterLabelFontHeight, nullptr },
+        { volumeKnob, ParamId::volume, "Volume", masterLabelFontHeight, nullptr },
     };
     for (const auto& k : knobs)
     {
@@ -94,46 +96,46 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
             k.knob.setTooltip (k.tooltip);
     }
 
-    setupSelector (fuzzOctave, "fuzzOctave", "OCTAVE", offOn,
+    setupSelector (fuzzOctave, ParamId::fuzzOctave, "OCTAVE", offOn,
                    "Octave: rectifies the signal before the fuzz so it rings an octave up (best on single notes, "
                    "high on the neck)");
-    setupSelector (tremHarmonic, "tremHarmonic", "HARMONIC", offOn,
+    setupSelector (tremHarmonic, ParamId::tremHarmonic, "HARMONIC", offOn,
                    "Harmonic: lows and highs pulse in opposite phase, the swirly early-60s brownface tremolo");
-    setupSelector (echoHold, "echoHold", "HOLD", offOn,
+    setupSelector (echoHold, ParamId::echoHold, "HOLD", offOn,
                    "Hold: freezes the tape loop - what's on it keeps repeating while you play over the top");
-    setupSelector (verbPreDelay, "verbPreDelay", "PRE", offOn,
+    setupSelector (verbPreDelay, ParamId::verbPreDelay, "PRE", offOn,
                    "Pre-delay: 80 ms gap before the reverb, keeping the dry note clear of the wash");
 
     fuzzType.caption = "TYPE";
     tremShape.caption = "WAVE";
     verbType.caption = "TANK";
-    setupSwitchRow (fuzzType, "fuzzType", "Fuzz Type: Germanium / Silicon", "GE", "SI", {});
-    setupSwitchRow (tremShape, "tremShape", "Tremolo Wave: Sine / Square", "SINE", "SQUARE", {});
-    setupSwitchRow (verbType, "verbType", "Reverb Type: Spring / Plate", "SPRING", "PLATE", {});
+    setupSwitchRow (fuzzType, ParamId::fuzzType, "Fuzz Type: Germanium / Silicon", "GE", "SI", {});
+    setupSwitchRow (tremShape, ParamId::tremShape, "Tremolo Wave: Sine / Square", "SINE", "SQUARE", {});
+    setupSwitchRow (verbType, ParamId::verbType, "Reverb Type: Spring / Plate", "SPRING", "PLATE", {});
 
     echoStereo.caption = "STEREO";
-    setupChoiceRow (echoStereo, "echoStereo", "Echo Stereo: Classic / Wide / Ping-Pong");
+    setupChoiceRow (echoStereo, ParamId::echoStereo, "Echo Stereo: Classic / Wide / Ping-Pong");
 
     // One knob serves either the free-running control or the note value.
-    setupSync (tremSync, "tremSync",
+    setupSync (tremSync, ParamId::tremSync,
                [this] (bool synced)
-               { bindKnob (tremRateKnob, synced ? "tremDiv" : "tremRate", synced ? "Note" : "Rate"); });
-    setupSync (echoSync, "echoSync",
+               { bindKnob (tremRateKnob, synced ? ParamId::tremDiv : ParamId::tremRate, synced ? "Note" : "Rate"); });
+    setupSync (echoSync, ParamId::echoSync,
                [this] (bool synced)
-               { bindKnob (echoTimeKnob, synced ? "echoDiv" : "echoTime", synced ? "Note" : "Time"); });
+               { bindKnob (echoTimeKnob, synced ? ParamId::echoDiv : ParamId::echoTime, synced ? "Note" : "Time"); });
 
-    setupModule (fuzzModule, "fuzzOn", "FUZZ", ModuleColours::fuzz,
+    setupModule (fuzzModule, ParamId::fuzzOn, "FUZZ", ModuleColours::fuzz,
                  { &fuzzKnob, &fuzzKnob.label, &fuzzToneKnob, &fuzzToneKnob.label, &fuzzBlendKnob, &fuzzBlendKnob.label,
                    &fuzzType, &fuzzOctave });
-    setupModule (tremModule, "tremOn", "TREMOLO", ModuleColours::trem,
+    setupModule (tremModule, ParamId::tremOn, "TREMOLO", ModuleColours::trem,
                  { &tremRateKnob, &tremRateKnob.label, &tremDepthKnob, &tremDepthKnob.label, &tremStereoKnob,
                    &tremStereoKnob.label, &tremShape, &tremHarmonic, &tremSync });
-    setupModule (echoModule, "echoOn", "TAPE ECHO", ModuleColours::echo,
+    setupModule (echoModule, ParamId::echoOn, "TAPE ECHO", ModuleColours::echo,
                  { &echoTimeKnob, &echoTimeKnob.label, &echoRepeatsKnob, &echoRepeatsKnob.label, &echoMixKnob,
                    &echoMixKnob.label, &echoStereo, &echoSync, &echoHold });
     tremModule.sync = &tremSync;
     echoModule.sync = &echoSync;
-    setupModule (verbModule, "verbOn", "REVERB", ModuleColours::reverb,
+    setupModule (verbModule, ParamId::verbOn, "REVERB", ModuleColours::reverb,
                  { &verbDecayKnob, &verbDecayKnob.label, &verbToneKnob, &verbToneKnob.label, &verbMixKnob,
                    &verbMixKnob.label, &verbType, &verbPreDelay });
 
@@ -143,7 +145,8 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
         addAndMakeVisible (deckWidget);
 
     // A double-click or an Alt-click returns the pitch to 0 %.
-    pitchAttachment = std::make_unique<SliderAttachment> (audioProcessor.apvts, "ttPitch", pitchFader.getFader());
+    pitchAttachment =
+        std::make_unique<SliderAttachment> (audioProcessor.apvts, ParamId::ttPitch, pitchFader.getFader());
     pitchFader.getFader().setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
 
     setSize (editorWidth, editorHeight);
