@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the test suite with AddressSanitizer + UndefinedBehaviorSanitizer and runs it, then builds
-# it with ThreadSanitizer and runs the concurrency test. Usage: scripts/run-sanitizers.sh [asan|tsan]...
+# it with ThreadSanitizer and runs the concurrency test and the renderer's batch tests.
+# Usage: scripts/run-sanitizers.sh [asan|tsan]...
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -36,7 +37,7 @@ for stage in "${stages[@]}"; do
             echo "== ThreadSanitizer =="
             build_tests "$root/build-tsan" "thread"
             TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-                run_ctest --test-dir "$root/build-tsan" --output-on-failure -R "^Concurrency\."
+                run_ctest --test-dir "$root/build-tsan" --output-on-failure -R "^(Concurrency|RenderBatch)\."
             ;;
         *)
             echo "unknown stage: $stage (use asan or tsan)" >&2
