@@ -159,3 +159,48 @@ inline const juce::Colour fingerLiftHighlight { 0xfff0f0f0 };
 inline const juce::Colour cartridge { 0xff8a1a10 };
 inline const juce::Colour stylus { 0xffdedede };
 } // namespace TurntableColours
+
+/** Chrome (screw heads, knob skirts): a diagonal sheen from bright to dark, and the screws' lines. */
+namespace ChromeColours
+{
+inline const juce::Colour highlight { 0xfff4f4f4 };
+inline const juce::Colour upperMid { 0xffbfbfbf };
+inline const juce::Colour lowerMid { 0xff8a8a8a };
+inline const juce::Colour lowerSheen { 0xffd6d6d6 };
+inline const juce::Colour shadow { 0xff5c5c5c };
+inline const juce::Colour screwOutline { 0xff3a3a3a };
+inline const juce::Colour screwSlot { 0xff2a2a2a };
+} // namespace ChromeColours
+
+/** The maker's badge: a grey plate with three square waves in red, yellow and blue. */
+namespace BadgeColours
+{
+inline const juce::Colour plate { 0xffa9a9a6 };
+inline const juce::Colour plateOutline { 0xff6e6e6c };
+inline const juce::Colour waves[] = { juce::Colour (0xffd8401f), juce::Colour (0xffe8c020), juce::Colour (0xff4a8ad0) };
+} // namespace BadgeColours
+
+/** The brushed-metal plates and the value pop-ups over them. */
+namespace MetalColours
+{
+inline const juce::Colour brushedPlate { 0xffc6c6c3 };
+inline const juce::Colour popupBackground { 0xff111111 };
+inline const juce::Colour popupOutline { 0xff9a9a9a };
+inline const juce::Colour popupText { 0xffeeeeee };
+} // namespace MetalColours
+
+/** The knobs' brass caps: the knurled edge, the cap and its turned grooves. */
+namespace BrassColours
+{
+// Knurled edge: a gradient from a pale highlight over mid brass to deep shadow.
+inline const juce::Colour edgeLight { 0xfff6dc8c };
+inline const juce::Colour mid { 0xffc8952e };
+inline const juce::Colour edgeDark { 0xff5e3c0a };
+inline const juce::Colour outline { 0xff4a2e06 };
+inline const juce::Colour capRing { 0xff3a2204 };
+inline const juce::Colour capShadow { 0xff7a5212 };
+inline const juce::Colour capHighlight { 0xfff8e4a0 };
+inline const juce::Colour groove { 0xff2a1804 };
+inline const juce::Colour grooveLight { 0x8cfff0c0 };
+inline const juce::Colour grooveLightDimmed { 0x4cfff0c0 };
+} // namespace BrassColours

@@ -5,21 +5,19 @@
 //==============================================================================
 juce::ColourGradient PedalDraw::chromeGradient (juce::Rectangle<float> box)
 {
-    juce::ColourGradient gradient (juce::Colour (0xfff4f4f4), box.getTopLeft(), juce::Colour (0xff5c5c5c),
+    juce::ColourGradient gradient (ChromeColours::highlight, box.getTopLeft(), ChromeColours::shadow,
                                    box.getBottomRight(), false);
-    gradient.addColour (0.45, juce::Colour (0xffbfbfbf));
-    gradient.addColour (0.55, juce::Colour (0xff8a8a8a));
-    gradient.addColour (0.8, juce::Colour (0xffd6d6d6));
+    gradient.addColour (0.45, ChromeColours::upperMid);
+    gradient.addColour (0.55, ChromeColours::lowerMid);
+    gradient.addColour (0.8, ChromeColours::lowerSheen);
     return gradient;
 }
 
 void PedalDraw::badge (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    const juce::Colour waveColours[] = { juce::Colour (0xffd8401f), juce::Colour (0xffe8c020),
-                                         juce::Colour (0xff4a8ad0) };
-    g.setColour (juce::Colour (0xffa9a9a6));
+    g.setColour (BadgeColours::plate);
     g.fillRect (area);
-    g.setColour (juce::Colour (0xff6e6e6c));
+    g.setColour (BadgeColours::plateOutline);
     g.drawRect (area, 1.0f);
 
     const auto waves = area.reduced (0.16f * area.getWidth(), 0.14f * area.getHeight());
@@ -39,7 +37,7 @@ void PedalDraw::badge (juce::Graphics& g, juce::Rectangle<float> area)
             wave.lineTo (waves.getX() + (float) k * segment, y);
             wave.lineTo (waves.getX() + (float) (k + 1) * segment, y);
         }
-        g.setColour (waveColours[i]);
+        g.setColour (BadgeColours::waves[i]);
         g.strokePath (wave, juce::PathStrokeType (2.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::square));
     }
 }
@@ -55,10 +53,10 @@ void PedalDraw::screw (juce::Graphics& g, juce::Point<float> centre, float radiu
 
     g.setGradientFill (chromeGradient (head));
     g.fillEllipse (head);
-    g.setColour (juce::Colour (0xff3a3a3a));
+    g.setColour (ChromeColours::screwOutline);
     g.drawEllipse (head, 0.8f);
 
-    g.setColour (juce::Colour (0xff2a2a2a));
+    g.setColour (ChromeColours::screwSlot);
     for (auto slot : { angle, angle + juce::MathConstants<float>::halfPi })
     {
         const auto from = centre.getPointOnCircumference (0.62f * radius, slot);
@@ -129,21 +127,6 @@ void PedalDraw::fittedText (juce::Graphics& g, const juce::String& text, const j
 //==============================================================================
 namespace
 {
-namespace Brass
-{
-// Knurled edge: a gradient from a pale highlight over mid brass to deep shadow.
-const juce::Colour edgeLight { 0xfff6dc8c };
-const juce::Colour mid { 0xffc8952e };
-const juce::Colour edgeDark { 0xff5e3c0a };
-const juce::Colour outline { 0xff4a2e06 };
-const juce::Colour capRing { 0xff3a2204 };
-const juce::Colour capShadow { 0xff7a5212 };
-const juce::Colour capHighlight { 0xfff8e4a0 };
-const juce::Colour groove { 0xff2a1804 };
-const juce::Colour grooveLight { 0x8cfff0c0 };
-const juce::Colour grooveLightDimmed { 0x4cfff0c0 };
-} // namespace Brass
-
 constexpr int knurlPoints = 80;          // 40 teeth: alternating outer and inner points
 constexpr float knurlInnerRatio = 0.93f; // depth of the teeth
 constexpr float capRatio = 0.8f;         // cap radius relative to the knob radius
@@ -157,9 +140,9 @@ constexpr int streaksPerRow = 4;
 FuzzLookAndFeel::FuzzLookAndFeel()
 {
     setColour (juce::Label::textColourId, PedalColours::panelLabel);
-    setColour (juce::BubbleComponent::backgroundColourId, juce::Colour (0xff111111));
-    setColour (juce::BubbleComponent::outlineColourId, juce::Colour (0xff9a9a9a));
-    setColour (juce::TooltipWindow::textColourId, juce::Colour (0xffeeeeee));
+    setColour (juce::BubbleComponent::backgroundColourId, MetalColours::popupBackground);
+    setColour (juce::BubbleComponent::outlineColourId, MetalColours::popupOutline);
+    setColour (juce::TooltipWindow::textColourId, MetalColours::popupText);
 
     renderPlateTexture();
 }
@@ -183,7 +166,7 @@ void FuzzLookAndFeel::renderPlateTexture()
 {
     plateTexture = juce::Image (juce::Image::RGB, plateTextureWidth, plateTextureHeight, false);
     juce::Graphics g (plateTexture);
-    g.fillAll (juce::Colour (0xffc6c6c3));
+    g.fillAll (MetalColours::brushedPlate);
 
     // Brushed metal: short faint streaks, light and dark, four per pixel row. The fixed seed makes
     // every plate look the same on every run.
@@ -227,16 +210,16 @@ void FuzzLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
     }
     knurl.closeSubPath();
 
-    juce::ColourGradient edge (tone (Brass::edgeLight, dimmed), c.translated (-r, -r), tone (Brass::edgeDark, dimmed),
-                               c.translated (0.7f * r, r), false);
-    edge.addColour (0.45, tone (Brass::mid, dimmed));
+    juce::ColourGradient edge (tone (BrassColours::edgeLight, dimmed), c.translated (-r, -r),
+                               tone (BrassColours::edgeDark, dimmed), c.translated (0.7f * r, r), false);
+    edge.addColour (0.45, tone (BrassColours::mid, dimmed));
     g.setGradientFill (edge);
     g.fillPath (knurl);
-    g.setColour (tone (Brass::outline, dimmed));
+    g.setColour (tone (BrassColours::outline, dimmed));
     g.strokePath (knurl, juce::PathStrokeType (0.8f));
 
     const auto rc = capRatio * r;
-    g.setColour (tone (Brass::capRing, dimmed).withAlpha ((juce::uint8) 0xb2));
+    g.setColour (tone (BrassColours::capRing, dimmed).withAlpha ((juce::uint8) 0xb2));
     g.drawEllipse (juce::Rectangle<float> (2.0f * (rc + 1.0f), 2.0f * (rc + 1.0f)).withCentre (c), 1.6f);
 
     g.setOpacity (1.0f);
@@ -247,9 +230,9 @@ void FuzzLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
     const auto p1 = c.getPointOnCircumference (0.22f * rc, angle);
     const auto p2 = c.getPointOnCircumference (0.86f * rc, angle);
     const juce::Point<float> lightOffset (0.6f, 0.8f);
-    g.setColour (dimmed ? Brass::grooveLightDimmed : Brass::grooveLight);
+    g.setColour (dimmed ? BrassColours::grooveLightDimmed : BrassColours::grooveLight);
     g.drawLine ({ p1 + lightOffset, p2 + lightOffset }, 2.4f);
-    g.setColour (tone (Brass::groove, dimmed));
+    g.setColour (tone (BrassColours::groove, dimmed));
     g.drawLine ({ p1, p2 }, 2.4f);
 }
 
@@ -283,9 +266,9 @@ juce::Image FuzzLookAndFeel::renderCap (int size, bool dimmed)
 
     // Spun brass: the brightness of each thin wedge follows two pairs of highlights, a sharp one
     // around −0.75 rad and a softer one around 0.55 rad (and their opposites).
-    const auto shadow = tone (Brass::capShadow, dimmed);
-    const auto mid = tone (Brass::mid, dimmed);
-    const auto highlight = tone (Brass::capHighlight, dimmed);
+    const auto shadow = tone (BrassColours::capShadow, dimmed);
+    const auto mid = tone (BrassColours::mid, dimmed);
+    const auto highlight = tone (BrassColours::capHighlight, dimmed);
     const auto twoPi = juce::MathConstants<float>::twoPi;
 
     for (int i = 1; i <= capWedges; ++i)
@@ -326,7 +309,7 @@ juce::Image FuzzLookAndFeel::renderCap (int size, bool dimmed)
     g.setGradientFill (sheen);
     g.fillEllipse (disc);
 
-    g.setColour (tone (Brass::outline, dimmed).withAlpha ((juce::uint8) 0x99));
+    g.setColour (tone (BrassColours::outline, dimmed).withAlpha ((juce::uint8) 0x99));
     g.drawEllipse (1.0f, 1.0f, s - 2.0f, s - 2.0f, juce::jmax (1.0f, 0.03f * h));
 
     return image;
