@@ -4,6 +4,7 @@
 
 #include "ChainBenchmark.h"
 #include "dsp/FuzzEngine.h"
+#include "dsp/HalfBandOversampler.h"
 #include "processor/ParameterIds.h"
 
 #include <memory>
@@ -23,8 +24,8 @@ std::unique_ptr<HalfBandOversampler> makeOversampler()
 void runStage (benchmark::State& state, const FuzzEngine::Controls* controls)
 {
     FuzzEngine fuzz;
-    fuzz.oversampler = makeOversampler();
     fuzz.prepare (4.0 * sampleRate);
+    const auto oversampler = makeOversampler();
 
     juce::Random hiss (3);
     NoiseCycle source;
@@ -35,10 +36,10 @@ void runStage (benchmark::State& state, const FuzzEngine::Controls* controls)
         juce::ScopedNoDenormals noDenormals; // as processBlock runs it
         source.fill (buffer);
         juce::dsp::AudioBlock<float> block (buffer);
-        auto oversampled = fuzz.oversampler->processSamplesUp (block);
+        auto oversampled = oversampler->processSamplesUp (block);
         if (controls != nullptr)
             fuzz.process (oversampled, *controls, *controls, hiss);
-        fuzz.oversampler->processSamplesDown (block);
+        oversampler->processSamplesDown (block);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 

@@ -371,14 +371,6 @@ void FuzzEngine::prepare (double newOversampledRate)
 
 void FuzzEngine::reset() noexcept
 {
-    if (oversampler != nullptr)
-        oversampler->reset();
-
-    clearChannelState();
-}
-
-void FuzzEngine::clearChannelState() noexcept
-{
     for (auto& channel : channels)
     {
         for (auto& stage : channel.stages)
@@ -400,10 +392,10 @@ void FuzzEngine::process (juce::dsp::AudioBlock<float> oversampledBlock, const C
     if (start.wet <= 0.0f && end.wet <= 0.0f)
     {
         // Idle: clear the fuzz once after it was last heard, so that it starts from silence next
-        // time. Not the oversampler, though: it is carrying this very block, and the clean signal
-        // must pass through without a gap.
+        // time. Not the oversampler around it, though: that is carrying this very block, and the
+        // clean signal must pass through without a gap.
         if (stateDirty)
-            clearChannelState();
+            reset();
         activeLevel = 0.0f;
         return;
     }

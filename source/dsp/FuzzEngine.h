@@ -1,17 +1,14 @@
 #pragma once
 
-#include "dsp/HalfBandOversampler.h"
-
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
-#include <memory>
 
 /** The fuzz pedal: an input high-pass, an optional octave-up rectifier, a germanium branch (three
     soft-clipping stages whose bias follows the signal envelope) and a silicon branch (bass cut and
     two cubic clippers), a DC blocker, a presence peak and a low-pass tone control, crossfaded with
-    the clean signal. Runs on the 4x oversampled signal; the processor owns the up- and
-    downsampling and installs a fresh oversampler before every prepare. */
+    the clean signal. Runs on the 4x oversampled signal; `FuzzPedal` wraps it in the up- and
+    downsampling and the glides of its controls. */
 class FuzzEngine
 {
 public:
@@ -77,7 +74,7 @@ public:
     /** Computes every coefficient for the oversampled rate, then resets. */
     void prepare (double newOversampledRate);
 
-    /** Clears the oversampler and the per-channel signal state; coefficients stay. */
+    /** Clears the per-channel signal state; coefficients stay. */
     void reset() noexcept;
 
     /** Processes the first one or two channels of an already upsampled block in place. Idle
@@ -85,15 +82,23 @@ public:
     void process (juce::dsp::AudioBlock<float> oversampledBlock, const Controls& start, const Controls& end,
                   juce::Random& noise) noexcept;
 
-    double oversampledRate = 176400.0;
-    float activeLevel = 0.0f;
-    std::array<ChannelState, 2> channels;
-    std::unique_ptr<HalfBandOversampler> oversampler;
+    double getOversampledRate() const noexcept { return oversampledRate; }
+
+    /** The wet control's end value of the last processed block; 0 while the fuzz is idle. */
+    float getActiveLevel() const noexcept { return activeLevel; }
+
+    /** Per-channel state, index 0 left, 1 right. */
+    const std::array<ChannelState, 2>& getChannels() const noexcept { return channels; }
 
     static constexpr size_t numLoopConstants = 18;
 
 private:
-    void clearChannelState() noexcept;
+    /** Lets a test plant a state to see what an idle block leaves alone. */
+    friend struct FuzzEngineProbe;
+
+    double oversampledRate = 176400.0;
+    float activeLevel = 0.0f;
+    std::array<ChannelState, 2> channels;
 
     /** The fixed numbers the per-sample loop uses, kept as data (see the kernel). */
     std::array<float, numLoopConstants> loopConstants;

@@ -13,10 +13,6 @@ namespace
 constexpr int maxProcessedChannels = 2;
 constexpr double tailSeconds = 8.0;
 
-// Ramp lengths of the processor's own controls.
-constexpr double fastRampSeconds = 0.02; // drive
-constexpr double slowRampSeconds = 0.03; // switches
-
 // Host tempo rules: ignore nonsense, clamp the rest.
 constexpr double minimumValidBpm = 1.0;
 constexpr double lowestBpm = 20.0;
@@ -33,12 +29,11 @@ SorvaneAudioProcessor::SorvaneAudioProcessor()
       presetManager (apvts)
 {
     presetManager.rescan();
-    presetManager.currentIndex = 0;
-    presetManager.takeSnapshot();
+    presetManager.markCurrent (0);
 
     // The oversampler's latency depends on neither the rate nor the block size, so it is known from
     // the start: a VST3 host asks for it when it activates the plugin, before the first prepare.
-    setLatencySamples (static_cast<int> (HalfBandOversampler (1).getLatencyInSamples()));
+    setLatencySamples (FuzzPedal::getLatencyInSamples());
 }
 
 SorvaneAudioProcessor::~SorvaneAudioProcessor() = default;
@@ -56,9 +51,7 @@ void SorvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumBloc
     preparedBlockSize = juce::jmax (1, maximumBlockSize);
     sampleRate = newSampleRate;
 
-    buildOversampler (channels, preparedBlockSize);
-    fuzzEngine.prepare (4.0 * sampleRate);
-
+    fuzz.prepare (sampleRate, preparedBlockSize, channels);
     tremolo.prepare (sampleRate);
     echo.prepare (sampleRate);
     reverb.prepare (sampleRate);
@@ -66,38 +59,17 @@ void SorvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumBloc
     deck.prepare (sampleRate);
     toneStack.prepare (sampleRate, preparedBlockSize, channels);
 
-    const auto latency = static_cast<int> (fuzzEngine.oversampler->getLatencyInSamples());
-    if (latency != getLatencySamples())
-        setLatencySamples (latency);
-
-    dryBuffer.setSize (channels, preparedBlockSize);
-    dryDelayLength = latency + 1;
-    for (auto& line : dryDelayLines)
-        line.assign (static_cast<size_t> (dryDelayLength), 0.0f);
-    dryDelayWrite = 0;
-
     outputStage.prepare (sampleRate, preparedBlockSize, channels);
+    dryLine.prepare (getLatencySamples(), preparedBlockSize, channels);
     jumpRampsToTargets();
 
     updateEffectTargets (true);
     snapPending = true;
 }
 
-void SorvaneAudioProcessor::buildOversampler (int numChannels, int maximumBlockSize)
-{
-    fuzzEngine.oversampler = std::make_unique<HalfBandOversampler> (numChannels);
-    fuzzEngine.oversampler->initProcessing (maximumBlockSize);
-}
-
 void SorvaneAudioProcessor::jumpRampsToTargets()
 {
-    fuzzDriveRamp.reset (sampleRate, fastRampSeconds);
-    for (auto* ramp : { &fuzzTypeRamp, &fuzzWetRamp, &fuzzToneRamp, &fuzzOctaveRamp })
-        ramp->reset (sampleRate, slowRampSeconds);
-
-    setFuzzTargets();
-    for (auto* ramp : { &fuzzDriveRamp, &fuzzTypeRamp, &fuzzWetRamp, &fuzzToneRamp, &fuzzOctaveRamp })
-        ramp->setCurrentAndTargetValue (ramp->getTargetValue());
+    fuzz.setControls (fuzzControls(), true);
 
     // Before the first block the deck is where its key says: stopped exactly when the bypass is on.
     toneStack.setControls (toneControls(), true);
@@ -109,8 +81,7 @@ void SorvaneAudioProcessor::releaseResources() {}
 void SorvaneAudioProcessor::reset() noexcept
 {
     clearChain();
-    for (auto& line : dryDelayLines)
-        std::fill (line.begin(), line.end(), 0.0f);
+    dryLine.reset();
 
     // A brake or a spin-up in progress is a sound left running too: the deck starts the next block
     // at rest in its present running or stopped state, with every ramp on its target.
@@ -119,7 +90,7 @@ void SorvaneAudioProcessor::reset() noexcept
 
 void SorvaneAudioProcessor::clearChain() noexcept
 {
-    fuzzEngine.reset();
+    fuzz.reset();
     tremolo.reset();
     echo.reset();
     reverb.reset();
@@ -199,16 +170,17 @@ void SorvaneAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce:
 
 void SorvaneAudioProcessor::processChunk (juce::AudioBuffer<float>& chunk, bool firstOfBlock)
 {
-    writeDryPath (chunk);
+    const auto& dry = dryLine.process (chunk);
 
     if (chainResting)
     {
         for (int channel = 0; channel < chunk.getNumChannels(); ++channel)
-            chunk.copyFrom (channel, 0, dryBuffer, channel, 0, chunk.getNumSamples());
+            chunk.copyFrom (channel, 0, dry, channel, 0, chunk.getNumSamples());
         return;
     }
 
-    processFuzz (chunk);
+    fuzz.setControls (fuzzControls(), false);
+    fuzz.process (chunk);
 
     if (firstOfBlock)
     {
@@ -225,7 +197,7 @@ void SorvaneAudioProcessor::processChunk (juce::AudioBuffer<float>& chunk, bool 
     toneStack.setControls (toneControls(), false);
     toneStack.process (chunk);
     outputStage.setControls (outputControls (deck.isStopped()), false);
-    outputStage.process (chunk, dryBuffer);
+    outputStage.process (chunk, dry);
 
     // Once the host's bypass has faded in, the chain rests. It is cleared now rather than when it
     // comes back, so that no echo or reverb tail from before the bypass can return with it.
@@ -234,60 +206,6 @@ void SorvaneAudioProcessor::processChunk (juce::AudioBuffer<float>& chunk, bool 
         clearChain();
         chainResting = true;
     }
-}
-
-void SorvaneAudioProcessor::writeDryPath (const juce::AudioBuffer<float>& chunk)
-{
-    const auto numChannels = chunk.getNumChannels();
-    const auto numSamples = chunk.getNumSamples();
-    dryBuffer.setSize (numChannels, numSamples, false, false, true);
-
-    for (int s = 0; s < numSamples; ++s)
-    {
-        const auto read = (dryDelayWrite + 1) % dryDelayLength;
-
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            auto& line = dryDelayLines[static_cast<size_t> (channel)];
-            line[static_cast<size_t> (dryDelayWrite)] = chunk.getSample (channel, s);
-            dryBuffer.setSample (channel, s, line[static_cast<size_t> (read)]);
-        }
-
-        dryDelayWrite = read;
-    }
-}
-
-void SorvaneAudioProcessor::setFuzzTargets()
-{
-    fuzzDriveRamp.setTargetValue (values.get<ParamId::fuzz>());
-    fuzzTypeRamp.setTargetValue (RampTarget::of (values.choice<ParamId::fuzzType>() == 1));
-    fuzzWetRamp.setTargetValue (values.isOn<ParamId::fuzzOn>() ? values.get<ParamId::fuzzBlend>() : 0.0f);
-    fuzzToneRamp.setTargetValue (values.get<ParamId::fuzzTone>());
-    fuzzOctaveRamp.setTargetValue (RampTarget::of (values.isOn<ParamId::fuzzOctave>()));
-}
-
-void SorvaneAudioProcessor::processFuzz (juce::AudioBuffer<float>& chunk)
-{
-    setFuzzTargets();
-
-    const auto numSamples = chunk.getNumSamples();
-    FuzzEngine::Controls start, end;
-    auto advance = [numSamples] (LinearRamp& ramp, float& before, float& after)
-    {
-        before = ramp.getCurrentValue();
-        after = ramp.skip (numSamples);
-    };
-    advance (fuzzDriveRamp, start.drive, end.drive);
-    advance (fuzzTypeRamp, start.type, end.type);
-    advance (fuzzWetRamp, start.wet, end.wet);
-    advance (fuzzToneRamp, start.tone, end.tone);
-    advance (fuzzOctaveRamp, start.octave, end.octave);
-
-    // Up- and downsampling run even while the fuzz is idle, so the latency never changes.
-    juce::dsp::AudioBlock<float> block (chunk);
-    auto oversampled = fuzzEngine.oversampler->processSamplesUp (block);
-    fuzzEngine.process (oversampled, start, end, fuzzNoise);
-    fuzzEngine.oversampler->processSamplesDown (block);
 }
 
 //==============================================================================
@@ -314,6 +232,18 @@ void SorvaneAudioProcessor::readPlayHead()
     }
 
     hostPlaying = position->getIsPlaying();
+}
+
+FuzzPedal::Controls SorvaneAudioProcessor::fuzzControls() const noexcept
+{
+    FuzzPedal::Controls controls;
+    controls.on = values.isOn<ParamId::fuzzOn>();
+    controls.drive = values.get<ParamId::fuzz>();
+    controls.silicon = values.choice<ParamId::fuzzType>() == 1;
+    controls.blend = values.get<ParamId::fuzzBlend>();
+    controls.tone = values.get<ParamId::fuzzTone>();
+    controls.octave = values.isOn<ParamId::fuzzOctave>();
+    return controls;
 }
 
 ToneStack::Controls SorvaneAudioProcessor::toneControls() const noexcept
@@ -427,9 +357,10 @@ int SorvaneAudioProcessor::getNumPrograms()
 
 int SorvaneAudioProcessor::getCurrentProgram()
 {
-    const auto index = static_cast<size_t> (presetManager.currentIndex);
-    if (index < presetManager.entries.size() && presetManager.entries[index].factory)
-        return presetManager.entries[index].factoryIndex;
+    const auto& entries = presetManager.getEntries();
+    const auto index = static_cast<size_t> (presetManager.getCurrentIndex());
+    if (index < entries.size() && entries[index].factory)
+        return entries[index].factoryIndex;
     return 0;
 }
 

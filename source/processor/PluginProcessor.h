@@ -1,6 +1,7 @@
 #pragma once
 
-#include "dsp/FuzzEngine.h"
+#include "dsp/DryLine.h"
+#include "dsp/FuzzPedal.h"
 #include "dsp/OutputStage.h"
 #include "dsp/RecordDeck.h"
 #include "dsp/RecordWear.h"
@@ -67,7 +68,7 @@ public:
     PresetManager presetManager;
 
     // Read-only views of the audio-thread state, for tests and benchmarks.
-    const FuzzEngine& getFuzzEngine() const noexcept { return fuzzEngine; }
+    const FuzzEngine& getFuzzEngine() const noexcept { return fuzz.getEngine(); }
     const Tremolo& getTremolo() const noexcept { return tremolo; }
     const TapeEcho& getEcho() const noexcept { return echo; }
     const VintageReverb& getReverb() const noexcept { return reverb; }
@@ -77,14 +78,11 @@ public:
 
     /** Starts the germanium hiss from a chosen seed instead of a random one, so that offline
         renders repeat. Message thread, before the processor is prepared. */
-    void seedFuzzHiss (juce::int64 seed) { fuzzNoise.setSeed (seed); }
+    void seedFuzzHiss (juce::int64 seed) { fuzz.seedHiss (seed); }
 
 private:
-    using LinearRamp = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
-
-    void buildOversampler (int numChannels, int maximumBlockSize);
-    void setFuzzTargets();
     void jumpRampsToTargets();
+    FuzzPedal::Controls fuzzControls() const noexcept;
     ToneStack::Controls toneControls() const noexcept;
     OutputStage::Controls outputControls (bool deckStopped) const noexcept;
     void readPlayHead();
@@ -99,13 +97,10 @@ private:
         read only for the first chunk of a host block. While the host's bypass rests, only the dry
         line runs. */
     void processChunk (juce::AudioBuffer<float>& chunk, bool firstOfBlock);
-    void writeDryPath (const juce::AudioBuffer<float>& chunk);
-    void processFuzz (juce::AudioBuffer<float>& chunk);
 
     ParameterValues values { apvts };
 
-    FuzzEngine fuzzEngine;
-    juce::Random fuzzNoise;
+    FuzzPedal fuzz;
     Tremolo tremolo;
     TapeEcho echo;
     VintageReverb reverb;
@@ -113,16 +108,10 @@ private:
     RecordDeck deck;
     ToneStack toneStack;
     OutputStage outputStage;
-
-    LinearRamp fuzzDriveRamp, fuzzTypeRamp, fuzzWetRamp, fuzzToneRamp, fuzzOctaveRamp;
+    DryLine dryLine;
 
     /** True while the host's bypass has fully faded in: the chain rests, cleared. */
     bool chainResting = false;
-
-    juce::AudioBuffer<float> dryBuffer;
-    std::array<std::vector<float>, 2> dryDelayLines;
-    int dryDelayLength = 1;
-    int dryDelayWrite = 0;
 
     double hostBpm = 120.0;
     double hostPpq = 0.0;

@@ -1,4 +1,5 @@
 #include "dsp/FuzzEngine.h"
+#include "dsp/HalfBandOversampler.h"
 #include "processor/ParameterIds.h"
 #include "support/ProcessorHarness.h"
 #include "support/SignalTools.h"
@@ -184,8 +185,8 @@ TEST (FuzzEngine, CoefficientsForTheOversampledRate)
     {
         FuzzEngine fuzz;
         fuzz.prepare (e.rate);
-        EXPECT_EQ (fuzz.oversampledRate, e.rate);
-        for (const auto& ch : fuzz.channels)
+        EXPECT_EQ (fuzz.getOversampledRate(), e.rate);
+        for (const auto& ch : fuzz.getChannels())
         {
             for (const auto& stage : ch.stages)
             {
@@ -291,9 +292,15 @@ TEST (FuzzEngine, MatchesThePlainPerSampleFormulas)
 }
 
 //==============================================================================
+/** Plants a state in an engine, as though a block had left it there. */
+struct FuzzEngineProbe
+{
+    static void plantEnvelope (FuzzEngine& fuzz, float env) { fuzz.channels[0].stages[0].env = env; }
+};
+
 namespace
 {
-/** The processor's oversampler. */
+/** The oversampler of the fuzz stage. */
 std::unique_ptr<HalfBandOversampler> makeOversampler (int blockSize)
 {
     auto oversampler = std::make_unique<HalfBandOversampler> (2);
@@ -301,16 +308,12 @@ std::unique_ptr<HalfBandOversampler> makeOversampler (int blockSize)
     return oversampler;
 }
 
-/** A fuzz stage as the processor runs it (up, fuzz, down) beside a bare oversampler round trip. */
+/** A fuzz stage as the chain runs it (up, fuzz, down) beside a bare oversampler round trip. */
 struct StageAndRoundTrip
 {
     static constexpr int blockSize = 480;
 
-    StageAndRoundTrip()
-    {
-        fuzz.oversampler = makeOversampler (blockSize);
-        fuzz.prepare (4.0 * 48000.0);
-    }
+    StageAndRoundTrip() { fuzz.prepare (4.0 * 48000.0); }
 
     /** Runs one host block through both; returns the largest difference between them. */
     float run (const juce::AudioBuffer<float>& input, int block, const Controls& start, const Controls& end)
@@ -323,9 +326,9 @@ struct StageAndRoundTrip
         }
 
         juce::dsp::AudioBlock<float> stagedBlock (staged), plainBlock (plain);
-        auto oversampled = fuzz.oversampler->processSamplesUp (stagedBlock);
+        auto oversampled = stageOversampler->processSamplesUp (stagedBlock);
         fuzz.process (oversampled, start, end, noise);
-        fuzz.oversampler->processSamplesDown (stagedBlock);
+        stageOversampler->processSamplesDown (stagedBlock);
         roundTrip->processSamplesUp (plainBlock);
         roundTrip->processSamplesDown (plainBlock);
 
@@ -338,6 +341,7 @@ struct StageAndRoundTrip
     }
 
     FuzzEngine fuzz;
+    std::unique_ptr<HalfBandOversampler> stageOversampler = makeOversampler (blockSize);
     std::unique_ptr<HalfBandOversampler> roundTrip = makeOversampler (blockSize);
     juce::Random noise { 11 };
     double lastLevel = 0.0;
@@ -356,22 +360,22 @@ TEST (FuzzEngine, IdleLeavesOnlyTheOversamplerAndResetsItsStateOnce)
     for (int b = 0; b < 4; ++b)
         ASSERT_EQ (rig.run (input, b, off, off), 0.0f) << "block " << b;
     EXPECT_EQ (rig.noise.getSeed(), seed);
-    EXPECT_EQ (rig.fuzz.activeLevel, 0.0f);
+    EXPECT_EQ (rig.fuzz.getActiveLevel(), 0.0f);
 
     // On: clearly not the round trip.
     for (int b = 4; b < 10; ++b)
         EXPECT_GT (rig.run (input, b, on, on), 0.01f);
-    EXPECT_EQ (rig.fuzz.activeLevel, 1.0f);
-    EXPECT_GT (rig.fuzz.channels[1].stages[0].env, 0.0f);
+    EXPECT_EQ (rig.fuzz.getActiveLevel(), 1.0f);
+    EXPECT_GT (rig.fuzz.getChannels()[1].stages[0].env, 0.0f);
 
     // The blend ramps down to 0 within a block; the next, idle block clears the state. The clean
     // signal keeps flowing through that block (no gap), and once the oversampler's filters hold
     // no more fuzz the output is exactly the round trip again.
     rig.run (input, 10, on, off);
-    EXPECT_EQ (rig.fuzz.activeLevel, 0.0f);
+    EXPECT_EQ (rig.fuzz.getActiveLevel(), 0.0f);
     rig.run (input, 11, off, off);
     EXPECT_NEAR (rig.lastLevel, 0.5 / std::sqrt (2.0), 0.02);
-    for (const auto& ch : rig.fuzz.channels)
+    for (const auto& ch : rig.fuzz.getChannels())
         for (auto value : { ch.stages[0].env, ch.stages[1].env, ch.stages[2].env, ch.hpPrevIn, ch.hpOut, ch.dcPrevIn,
                             ch.dcOut, ch.toneS1, ch.toneS2, ch.octaveEnv, ch.presence.s1, ch.presence.s2,
                             ch.inputHighPass.s1, ch.inputHighPass.s2 })
@@ -380,9 +384,9 @@ TEST (FuzzEngine, IdleLeavesOnlyTheOversamplerAndResetsItsStateOnce)
         EXPECT_EQ (rig.run (input, b, off, off), 0.0f) << "block " << b;
 
     // Only the first idle block resets: later idle blocks leave the state alone.
-    rig.fuzz.channels[0].stages[0].env = 0.25f;
+    FuzzEngineProbe::plantEnvelope (rig.fuzz, 0.25f);
     rig.run (input, 14, off, off);
-    EXPECT_EQ (rig.fuzz.channels[0].stages[0].env, 0.25f);
+    EXPECT_EQ (rig.fuzz.getChannels()[0].stages[0].env, 0.25f);
 }
 
 TEST (FuzzEngine, SilenceGivesGermaniumHissAndSiliconSilence)
@@ -444,7 +448,7 @@ TEST (FuzzEngine, OctaveDoublesTheFrequencyAndItsFollowerAlwaysTracks)
     juce::Random noise (1);
     auto buffer = input;
     render (fuzz, buffer, germanium, noise);
-    EXPECT_NEAR (fuzz.channels[0].octaveEnv, 0.5 * 2.0 / juce::MathConstants<double>::pi, 0.01);
+    EXPECT_NEAR (fuzz.getChannels()[0].octaveEnv, 0.5 * 2.0 / juce::MathConstants<double>::pi, 0.01);
 }
 
 TEST (FuzzEngine, SymmetricInputGivesAsymmetricOutputWithoutDc)
@@ -578,14 +582,14 @@ TEST (FuzzProcessor, SwitchingOffFadesOutThenResetsTheFuzz)
     onlyTheFuzz (h);
     h.render (sine (220.0, 48000.0, 9600, 2, 0.5f));
     const auto& fuzz = h.processor.getFuzzEngine();
-    EXPECT_EQ (fuzz.activeLevel, 1.0f);
-    EXPECT_GT (fuzz.channels[0].stages[0].env, 0.0f);
+    EXPECT_EQ (fuzz.getActiveLevel(), 1.0f);
+    EXPECT_GT (fuzz.getChannels()[0].stages[0].env, 0.0f);
 
     // The blend ramps to 0 over 30 ms; the block after that clears the state.
     h.setParam (ParamId::fuzzOn, 0.0f);
     h.render (sine (220.0, 48000.0, 4096, 2, 0.5f));
-    EXPECT_EQ (fuzz.activeLevel, 0.0f);
-    for (const auto& ch : fuzz.channels)
+    EXPECT_EQ (fuzz.getActiveLevel(), 0.0f);
+    for (const auto& ch : fuzz.getChannels())
         for (auto value : { ch.stages[0].env, ch.stages[1].env, ch.stages[2].env, ch.dcOut, ch.toneS1, ch.octaveEnv,
                             ch.presence.s1 })
             EXPECT_EQ (value, 0.0f);
