@@ -75,7 +75,7 @@ PresetPlaque::~PresetPlaque() = default;
 void PresetPlaque::refresh()
 {
     cachedModified = manager.isModified();
-    cachedIndex = manager.currentIndex;
+    cachedIndex = manager.getCurrentIndex();
     cachedName = manager.displayName();
     repaint();
 }
@@ -87,7 +87,7 @@ void PresetPlaque::timerCallback()
 
 void PresetPlaque::poll()
 {
-    if (manager.isModified() != cachedModified || manager.currentIndex != cachedIndex
+    if (manager.isModified() != cachedModified || manager.getCurrentIndex() != cachedIndex
         || manager.displayName() != cachedName)
         refresh();
 }
@@ -99,13 +99,13 @@ bool PresetPlaque::isCurrentUserPreset() const
 
 juce::String PresetPlaque::getCaption() const
 {
-    if (manager.currentIndex < 0)
+    if (manager.getCurrentIndex() < 0)
         return "UNSAVED";
 
     if (isCurrentUserPreset())
         return "USER PRESET";
 
-    return "FACTORY  " + juce::String (manager.currentIndex + 1).paddedLeft ('0', 2) + " / "
+    return "FACTORY  " + juce::String (manager.getCurrentIndex() + 1).paddedLeft ('0', 2) + " / "
            + juce::String (manager.getNumFactory());
 }
 
@@ -206,18 +206,18 @@ void PresetPlaque::mouseDown (const juce::MouseEvent&)
 juce::PopupMenu PresetPlaque::buildMenu() const
 {
     juce::PopupMenu menu;
-    const auto numFactory = juce::jmin ((size_t) manager.getNumFactory(), manager.entries.size());
+    const auto numFactory = juce::jmin ((size_t) manager.getNumFactory(), manager.getEntries().size());
 
     menu.addSectionHeader ("Factory");
     for (size_t i = 0; i < numFactory; ++i)
-        menu.addItem ((int) i + 1, manager.entries[i].name, true, (int) i == manager.currentIndex);
+        menu.addItem ((int) i + 1, manager.getEntries()[i].name, true, (int) i == manager.getCurrentIndex());
 
     menu.addSectionHeader ("User");
-    if (manager.entries.size() <= numFactory)
+    if (manager.getEntries().size() <= numFactory)
         menu.addItem (noUserPresetsId, "(none saved yet)", false, false);
 
-    for (auto i = numFactory; i < manager.entries.size(); ++i)
-        menu.addItem ((int) i + 1, manager.entries[i].name, true, (int) i == manager.currentIndex);
+    for (auto i = numFactory; i < manager.getEntries().size(); ++i)
+        menu.addItem ((int) i + 1, manager.getEntries()[i].name, true, (int) i == manager.getCurrentIndex());
 
     menu.addSeparator();
     menu.addItem (saveId, juce::String::fromUTF8 ("Save Preset As\xe2\x80\xa6"));

@@ -182,6 +182,26 @@ void PresetManager::takeSnapshot()
         snapshot.push_back (parameter->getValue());
 }
 
+void PresetManager::markCurrent (int index)
+{
+    const auto valid = static_cast<size_t> (index) < entries.size();
+    currentIndex = valid ? index : -1;
+    if (valid)
+        currentIsFactory = entries[static_cast<size_t> (index)].factory;
+    forceModified = false;
+    takeSnapshot();
+}
+
+void PresetManager::restoreIdentity (const juce::String& name, bool userPreset, bool modified)
+{
+    rescan();
+    currentName = name;
+    currentIsFactory = ! userPreset;
+    currentIndex = indexOf (name, currentIsFactory);
+    forceModified = modified || currentIndex < 0;
+    takeSnapshot();
+}
+
 std::vector<juce::RangedAudioParameter*> PresetManager::params() const
 {
     std::vector<juce::RangedAudioParameter*> result;

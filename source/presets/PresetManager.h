@@ -33,7 +33,8 @@ public:
     explicit PresetManager (juce::AudioProcessorValueTreeState& tree);
 
     /** Rebuilds the list from the factory table and the user folder, then finds the current preset
-        again by name and kind (−1 when it is gone). Leaves `forceModified` and `currentName` alone. */
+        again by name and kind (none when it is gone). Leaves the modified flag and the name shown
+        without a current entry alone. */
     void rescan();
 
     /** Lowest index of an entry with exactly this name (case-sensitive) and kind, or −1. */
@@ -56,6 +57,20 @@ public:
 
     /** Makes the present parameter values the reference for isModified(). */
     void takeSnapshot();
+
+    /** Makes entry `index` current and unmodified without applying it: the present values become its
+        snapshot. An index outside the list leaves no entry current. */
+    void markCurrent (int index);
+
+    /** Takes up the preset a saved state names: rescans, makes the entry of that name and kind
+        current (none when it is gone, and then it shows as modified under that name), and takes the
+        present values as its snapshot; `modified` keeps an edit the state was saved with. */
+    void restoreIdentity (const juce::String& name, bool userPreset, bool modified);
+
+    const std::vector<Entry>& getEntries() const noexcept { return entries; }
+
+    /** Index into getEntries() of the current preset; −1 when no entry is current. */
+    int getCurrentIndex() const noexcept { return currentIndex; }
 
     /** The preset parameters in the processor's parameter order. */
     std::vector<juce::RangedAudioParameter*> params() const;
@@ -102,14 +117,10 @@ public:
     /** A preset file is a few kilobytes; anything far larger is not one and is not read into memory. */
     static constexpr juce::int64 maxPresetFileBytes = 1 << 20;
 
-    std::vector<Entry> entries;
-    std::vector<float> snapshot; ///< normalised values, in params() order
-    int currentIndex = -1;       ///< index into `entries`; −1 when no entry is current
-    bool currentIsFactory = true;
-    bool forceModified = false;
-    juce::String currentName { "Untitled" }; ///< shown when `currentIndex` is not a valid index
-
 private:
+    /** Lets tests check the bookkeeping and put it into states no public path reaches. */
+    friend struct PresetManagerProbe;
+
     /** Reads a preset file's values with readPresetValues(); false when it cannot be read. */
     static bool readPresetValues (const juce::File& file, std::map<juce::String, float>& values);
 
@@ -119,4 +130,11 @@ private:
     std::unique_ptr<juce::XmlElement> createPresetXml (const juce::String& name) const;
 
     juce::AudioProcessorValueTreeState& tree;
+
+    std::vector<Entry> entries;
+    std::vector<float> snapshot; ///< normalised values, in params() order
+    int currentIndex = -1;       ///< index into `entries`; −1 when no entry is current
+    bool currentIsFactory = true;
+    bool forceModified = false;
+    juce::String currentName { "Untitled" }; ///< shown when `currentIndex` is not a valid index
 };

@@ -129,11 +129,7 @@ void SorvaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     putDiscreteParametersOnTheirSteps (apvts);
 
-    presetManager.rescan();
-    presetManager.currentName = restored.getProperty (StateAttributes::presetName, "Untitled").toString();
-    presetManager.currentIsFactory = ! static_cast<bool> (restored.getProperty (StateAttributes::presetUser, false));
-    presetManager.currentIndex = presetManager.indexOf (presetManager.currentName, presetManager.currentIsFactory);
-    presetManager.forceModified = static_cast<bool> (restored.getProperty (StateAttributes::presetModified, false))
-                                  || presetManager.currentIndex < 0;
-    presetManager.takeSnapshot();
+    presetManager.restoreIdentity (restored.getProperty (StateAttributes::presetName, "Untitled").toString(),
+                                   static_cast<bool> (restored.getProperty (StateAttributes::presetUser, false)),
+                                   static_cast<bool> (restored.getProperty (StateAttributes::presetModified, false)));
 }

@@ -1,5 +1,6 @@
 #include "editor/DeckTestTools.h"
 #include "editor/PresetPlaque.h"
+#include "presets/PresetTestTools.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -85,28 +86,28 @@ TEST_F (PresetPlaqueTest, AnEditShowsTheDotAtTheNextPollAndUndoingItRemovesIt)
 
 TEST_F (PresetPlaqueTest, CaptionNamesThePlaceOfTheCurrentPreset)
 {
-    ASSERT_EQ (manager.entries.size(), 14u);
-    manager.currentIndex = 2;
+    ASSERT_EQ (manager.getEntries().size(), 14u);
+    manager.markCurrent (2);
     EXPECT_EQ (plaque->getCaption(), "FACTORY  03 / 14");
-    manager.currentIndex = 13;
+    manager.markCurrent (13);
     EXPECT_EQ (plaque->getCaption(), "FACTORY  14 / 14");
-    manager.currentIndex = -1;
+    manager.markCurrent (-1);
     EXPECT_EQ (plaque->getCaption(), "UNSAVED");
 
     // A host program change or a state restore shows at the next poll.
-    manager.currentIndex = 4;
+    manager.markCurrent (4);
     plaque->poll();
-    EXPECT_EQ (plaque->getShownName(), manager.entries[4].name);
+    EXPECT_EQ (plaque->getShownName(), manager.getEntries()[4].name);
 }
 
 TEST_F (PresetPlaqueTest, ArrowsStepThroughTheListWithWrapAround)
 {
     plaque->getPreviousArrow().onClick();
-    EXPECT_EQ (manager.currentIndex, 13);
+    EXPECT_EQ (manager.getCurrentIndex(), 13);
     EXPECT_EQ (plaque->getCaption(), "FACTORY  14 / 14");
 
     plaque->getNextArrow().onClick();
-    EXPECT_EQ (manager.currentIndex, 0);
+    EXPECT_EQ (manager.getCurrentIndex(), 0);
     EXPECT_EQ (plaque->getShownName(), "Gold Standard");
 }
 
@@ -121,7 +122,7 @@ TEST_F (PresetPlaqueTest, MenuListsFactoryAndUserPresetsThenTheActions)
     {
         const auto& line = lines[(size_t) i + 1];
         EXPECT_EQ (line.id, i + 1);
-        EXPECT_EQ (line.text, manager.entries[(size_t) i].name);
+        EXPECT_EQ (line.text, manager.getEntries()[(size_t) i].name);
         EXPECT_TRUE (line.enabled);
         EXPECT_EQ (line.ticked, i == 0);
     }
@@ -152,11 +153,11 @@ TEST_F (PresetPlaqueTest, MenuListsFactoryAndUserPresetsThenTheActions)
 TEST_F (PresetPlaqueTest, MenuChoicesLoadAPresetOrDoNothing)
 {
     plaque->menuItemChosen (3);
-    EXPECT_EQ (manager.currentIndex, 2);
+    EXPECT_EQ (manager.getCurrentIndex(), 2);
     EXPECT_EQ (plaque->getCaption(), "FACTORY  03 / 14");
 
     plaque->menuItemChosen (0); // dismissed
-    EXPECT_EQ (manager.currentIndex, 2);
+    EXPECT_EQ (manager.getCurrentIndex(), 2);
 }
 
 TEST_F (PresetPlaqueTest, SavingMakesTheFileTheCurrentUneditedUserPreset)
@@ -213,7 +214,7 @@ TEST_F (PresetPlaqueTest, SnapshotsOfThePlaque)
 {
     DeckTest::writeSnapshot (*plaque, "plaque-new", 3.0f);
     DeckTest::setPlain (*processor.apvts.getParameter ("fuzz"), 0.5f);
-    manager.forceModified = true; // the edited look, whatever the manager's check says
+    PresetManagerProbe::forceModified (manager) = true; // the edited look, whatever the manager's check says
     plaque->poll();
     EXPECT_TRUE (DeckTest::writeSnapshot (*plaque, "plaque-edited", 3.0f).existsAsFile());
 }

@@ -63,8 +63,8 @@ TEST_F (FactoryPresets, LoadingSetsNamedValuesAndEveryOtherParameterToItsDefault
                 EXPECT_EQ (p->getValue(), p->getDefaultValue()) << id;
         }
         EXPECT_EQ (parameter (ParamId::bypass).getValue(), bypassBefore);
-        EXPECT_EQ (manager().currentIndex, static_cast<int> (i));
-        EXPECT_TRUE (manager().currentIsFactory);
+        EXPECT_EQ (manager().getCurrentIndex(), static_cast<int> (i));
+        EXPECT_TRUE (PresetManagerProbe::currentIsFactory (manager()));
         EXPECT_FALSE (manager().isModified());
     }
 }

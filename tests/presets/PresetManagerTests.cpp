@@ -49,9 +49,9 @@ using PresetManagerTest = PresetTest;
 
 TEST_F (PresetManagerTest, NewInstanceShowsGoldStandardUnmodifiedAndOnlyPresetParametersCount)
 {
-    EXPECT_EQ (manager().entries.size(), static_cast<size_t> (numFactory));
+    EXPECT_EQ (manager().getEntries().size(), static_cast<size_t> (numFactory));
     EXPECT_EQ (manager().getNumFactory(), numFactory);
-    EXPECT_EQ (manager().currentIndex, 0);
+    EXPECT_EQ (manager().getCurrentIndex(), 0);
     EXPECT_EQ (manager().displayName(), "Gold Standard");
     EXPECT_FALSE (manager().isModified());
 
@@ -78,10 +78,10 @@ TEST_F (PresetManagerTest, NewInstanceShowsGoldStandardUnmodifiedAndOnlyPresetPa
     fuzz.setValueNotifyingHost (start);
     EXPECT_FALSE (manager().isModified());
 
-    manager().forceModified = true;
+    PresetManagerProbe::forceModified (manager()) = true;
     EXPECT_TRUE (manager().isModified());
-    manager().forceModified = false;
-    manager().snapshot.pop_back();
+    PresetManagerProbe::forceModified (manager()) = false;
+    PresetManagerProbe::snapshot (manager()).pop_back();
     EXPECT_TRUE (manager().isModified()) << "a short snapshot cannot vouch for every parameter";
 }
 
@@ -96,7 +96,7 @@ TEST_F (PresetManagerTest, UserFilesFollowTheFactoryPresetsInCaseInsensitiveOrde
     PresetManager::userFolder().getChildFile ("folder.ambrel").createDirectory();
     manager().rescan();
 
-    const auto& entries = manager().entries;
+    const auto& entries = manager().getEntries();
     ASSERT_EQ (entries.size(), static_cast<size_t> (numFactory + 3));
     for (int i = 0; i < numFactory; ++i)
     {
@@ -130,20 +130,20 @@ TEST_F (PresetManagerTest, RescanFindsTheCurrentPresetAgainOrDropsIt)
 
     // A new file sorting earlier moves the current entry down the list.
     writeUserFile ("Amp", presetText ({}));
-    EXPECT_EQ (manager().currentIndex, numFactory + 1);
+    EXPECT_EQ (manager().getCurrentIndex(), numFactory + 1);
     EXPECT_EQ (manager().displayName(), "bass");
 
     // Removed outside the program: no current entry, the stored name and mark untouched.
     PresetManager::userFolder().getChildFile ("bass.ambrel").deleteFile();
     manager().rescan();
-    EXPECT_EQ (manager().currentIndex, -1);
-    EXPECT_EQ (manager().currentName, "Untitled");
-    EXPECT_FALSE (manager().forceModified);
+    EXPECT_EQ (manager().getCurrentIndex(), -1);
+    EXPECT_EQ (PresetManagerProbe::currentName (manager()), "Untitled");
+    EXPECT_FALSE (PresetManagerProbe::forceModified (manager()));
     EXPECT_EQ (manager().displayName(), "Untitled");
 
     // Without a current entry, a rescan keeps it that way even if a matching entry exists.
     manager().rescan();
-    EXPECT_EQ (manager().currentIndex, -1);
+    EXPECT_EQ (manager().getCurrentIndex(), -1);
 }
 
 TEST_F (PresetManagerTest, SteppingWrapsBothWaysAndStartsFromTheEndsWithoutACurrentPreset)
@@ -174,13 +174,13 @@ TEST_F (PresetManagerTest, SteppingWrapsBothWaysAndStartsFromTheEndsWithoutACurr
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "from " << c.from << " by " << c.delta);
-        manager().currentIndex = c.from;
+        manager().markCurrent (c.from);
         parameter (ParamId::wear).setValueNotifyingHost (0.9f);
-        manager().forceModified = true;
+        PresetManagerProbe::forceModified (manager()) = true;
 
         manager().step (c.delta);
 
-        EXPECT_EQ (manager().currentIndex, c.expected);
+        EXPECT_EQ (manager().getCurrentIndex(), c.expected);
         EXPECT_FALSE (manager().isModified());
         EXPECT_FLOAT_EQ (plain (ParamId::wear), wearOf (c.expected)) << "the target was loaded";
     }
@@ -206,8 +206,8 @@ TEST_F (PresetManagerTest, UserFileIsAMapOverTheDefaults)
     EXPECT_EQ (plain (ParamId::ttPitch), 0.0f);
     EXPECT_EQ (parameter (ParamId::bypass).getValue(), bypass);
 
-    EXPECT_EQ (manager().currentIndex, numFactory);
-    EXPECT_FALSE (manager().currentIsFactory);
+    EXPECT_EQ (manager().getCurrentIndex(), numFactory);
+    EXPECT_FALSE (PresetManagerProbe::currentIsFactory (manager()));
     EXPECT_FALSE (manager().isModified());
 }
 
@@ -236,7 +236,7 @@ TEST_F (PresetManagerTest, ParamChildrenAreReadLikeAMap)
     EXPECT_EQ (plain (ParamId::echoMix), 0.0f);
     EXPECT_EQ (plain (ParamId::volume), 12.0f);
     EXPECT_EQ (plain (ParamId::tremOn), 0.0f);
-    EXPECT_EQ (manager().currentIndex, numFactory);
+    EXPECT_EQ (manager().getCurrentIndex(), numFactory);
 }
 
 TEST_F (PresetManagerTest, FilesWithoutTheTwoFilterMarkAreUpgraded)
@@ -322,14 +322,14 @@ TEST_F (PresetManagerTest, UnreadableOrForeignFilesMakeLoadANoOp)
         manager().load (3);
         setPlain (ParamId::fuzz, 0.55f);
         const auto before = allValues();
-        const auto snapshot = manager().snapshot;
+        const auto snapshot = PresetManagerProbe::snapshot (manager());
 
         writeUserFile ("Broken", c.data);
         manager().load (numFactory);
 
         EXPECT_EQ (allValues(), before);
-        EXPECT_EQ (manager().currentIndex, 3);
-        EXPECT_EQ (manager().snapshot, snapshot);
+        EXPECT_EQ (manager().getCurrentIndex(), 3);
+        EXPECT_EQ (PresetManagerProbe::snapshot (manager()), snapshot);
         EXPECT_TRUE (manager().isModified());
     }
 
@@ -339,13 +339,13 @@ TEST_F (PresetManagerTest, UnreadableOrForeignFilesMakeLoadANoOp)
     PresetManager::userFolder().getChildFile ("Gone.ambrel").deleteFile();
     manager().load (gone);
     EXPECT_FLOAT_EQ (plain (ParamId::fuzz), 0.55f);
-    EXPECT_EQ (manager().currentIndex, 3);
+    EXPECT_EQ (manager().getCurrentIndex(), 3);
 
-    for (const int outside : { -1, static_cast<int> (manager().entries.size()) })
+    for (const int outside : { -1, static_cast<int> (manager().getEntries().size()) })
     {
         manager().load (outside);
         EXPECT_FLOAT_EQ (plain (ParamId::fuzz), 0.55f);
-        EXPECT_EQ (manager().currentIndex, 3);
+        EXPECT_EQ (manager().getCurrentIndex(), 3);
     }
 }
 
@@ -425,21 +425,21 @@ TEST_F (PresetManagerTest, SaveMakesTheFileCurrentAndOverwritesWithoutAsking)
     writeUserFile ("Zed", presetText ({}));
     manager().load (2);
     setPlain (ParamId::wear, 0.3f);
-    manager().forceModified = true;
+    PresetManagerProbe::forceModified (manager()) = true;
 
     ASSERT_TRUE (manager().saveUserPreset ("  My Tone \t").wasOk());
 
     EXPECT_TRUE (PresetManager::userFolder().getChildFile ("My Tone.ambrel").existsAsFile());
-    EXPECT_EQ (manager().entries.size(), static_cast<size_t> (numFactory + 2));
-    EXPECT_EQ (manager().currentIndex, manager().indexOf ("My Tone", false));
+    EXPECT_EQ (manager().getEntries().size(), static_cast<size_t> (numFactory + 2));
+    EXPECT_EQ (manager().getCurrentIndex(), manager().indexOf ("My Tone", false));
     EXPECT_EQ (manager().displayName(), "My Tone");
-    EXPECT_FALSE (manager().currentIsFactory);
+    EXPECT_FALSE (PresetManagerProbe::currentIsFactory (manager()));
     EXPECT_FALSE (manager().isModified());
 
     // Same name again: replaced in place, still one file, and it holds the new sound.
     setPlain (ParamId::wear, 0.7f);
     ASSERT_TRUE (manager().saveUserPreset ("My Tone").wasOk());
-    EXPECT_EQ (manager().entries.size(), static_cast<size_t> (numFactory + 2));
+    EXPECT_EQ (manager().getEntries().size(), static_cast<size_t> (numFactory + 2));
     EXPECT_FALSE (manager().isModified());
 
     manager().load (0);
@@ -478,15 +478,15 @@ TEST_F (PresetManagerTest, FailedSavesReportTheTypedTextAndChangeNothing)
 
         manager().load (5);
         setPlain (ParamId::wear, 0.6f);
-        const auto entries = manager().entries.size();
+        const auto entries = manager().getEntries().size();
 
         const auto result = manager().saveUserPreset (c.typed);
 
         EXPECT_TRUE (result.failed());
         EXPECT_EQ (result.getErrorMessage(), failureText (c.typed));
-        EXPECT_EQ (manager().currentIndex, 5);
+        EXPECT_EQ (manager().getCurrentIndex(), 5);
         EXPECT_TRUE (manager().isModified());
-        EXPECT_EQ (manager().entries.size(), entries);
+        EXPECT_EQ (manager().getEntries().size(), entries);
 
         if (c.blockFolder)
         {
@@ -552,18 +552,18 @@ TEST_F (PresetManagerTest, DeletingTheCurrentUserPresetLeavesItsNameMarkedAsModi
     ASSERT_TRUE (manager().deleteCurrentUserPreset());
 
     EXPECT_FALSE (file.exists());
-    EXPECT_EQ (manager().currentIndex, -1);
-    EXPECT_EQ (manager().currentName, "Doomed");
+    EXPECT_EQ (manager().getCurrentIndex(), -1);
+    EXPECT_EQ (PresetManagerProbe::currentName (manager()), "Doomed");
     EXPECT_EQ (manager().displayName(), "Doomed");
     EXPECT_TRUE (manager().isModified());
-    EXPECT_EQ (manager().entries.size(), static_cast<size_t> (numFactory + 1));
+    EXPECT_EQ (manager().getEntries().size(), static_cast<size_t> (numFactory + 1));
     EXPECT_EQ (allValues(), values) << "the sound stays as it was";
 
     // Nothing to delete now, nor while a factory preset is current.
     EXPECT_FALSE (manager().deleteCurrentUserPreset());
     manager().load (1);
     EXPECT_FALSE (manager().deleteCurrentUserPreset());
-    EXPECT_EQ (manager().currentIndex, 1);
+    EXPECT_EQ (manager().getCurrentIndex(), 1);
     EXPECT_FALSE (manager().isModified());
     EXPECT_TRUE (PresetManager::userFolder().getChildFile ("Other.ambrel").existsAsFile());
 }
@@ -580,7 +580,7 @@ TEST_F (PresetManagerTest, DeletingMovesTheFileToTheTrashWhenThereIsOne)
 
     EXPECT_FALSE (file.exists());
     EXPECT_TRUE (trash.getChildFile ("Trash Me.ambrel").existsAsFile());
-    EXPECT_EQ (manager().currentIndex, -1);
+    EXPECT_EQ (manager().getCurrentIndex(), -1);
 
     juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local").deleteRecursively();
 }
@@ -635,6 +635,6 @@ TEST_F (PresetManagerTest, HostProgramsAreTheFactoryPresets)
     writeUserFile ("Mine", presetText ({}));
     manager().load (numFactory);
     EXPECT_EQ (processor->getCurrentProgram(), 0);
-    manager().currentIndex = -1;
+    manager().markCurrent (-1);
     EXPECT_EQ (processor->getCurrentProgram(), 0);
 }

@@ -6,6 +6,17 @@
 
 #include <map>
 #include <memory>
+#include <vector>
+
+/** The preset manager's bookkeeping behind its public surface, for tests that check it or put it
+    into states no public path reaches. */
+struct PresetManagerProbe
+{
+    static std::vector<float>& snapshot (PresetManager& m) { return m.snapshot; }
+    static bool& forceModified (PresetManager& m) { return m.forceModified; }
+    static bool& currentIsFactory (PresetManager& m) { return m.currentIsFactory; }
+    static juce::String& currentName (PresetManager& m) { return m.currentName; }
+};
 
 /** A processor created over an emptied preset folder (inside the test binary's private home), so
     every test starts from the factory list plus exactly the files it writes itself. */

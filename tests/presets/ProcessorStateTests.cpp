@@ -157,9 +157,9 @@ TEST_F (ProcessorState, RoundTripRestoresValuesPresetAndModifiedMark)
           [this]
           {
               manager().load (manager().indexOf ("Doomed", false));
-              manager().currentIndex = -1;
-              manager().currentName = "Doomed";
-              manager().forceModified = true;
+              manager().markCurrent (-1);
+              PresetManagerProbe::currentName (manager()) = "Doomed";
+              PresetManagerProbe::forceModified (manager()) = true;
           },
           -1, true, "Doomed", true },
     };
@@ -169,7 +169,7 @@ TEST_F (ProcessorState, RoundTripRestoresValuesPresetAndModifiedMark)
         SCOPED_TRACE (c.what);
         c.setUp();
         ASSERT_EQ (manager().isModified(), c.modified);
-        ASSERT_EQ (manager().currentIndex, c.index);
+        ASSERT_EQ (manager().getCurrentIndex(), c.index);
 
         other->presetManager.load (2);
         setOther (ParamId::bypass, 0.0f);
@@ -177,11 +177,12 @@ TEST_F (ProcessorState, RoundTripRestoresValuesPresetAndModifiedMark)
 
         auto& restored = other->presetManager;
         EXPECT_EQ (valuesOf (*other), valuesOf (*processor));
-        EXPECT_EQ (restored.currentIndex, c.index);
-        EXPECT_EQ (restored.currentIsFactory, c.factory) << "a state names a user preset only while one is current";
+        EXPECT_EQ (restored.getCurrentIndex(), c.index);
+        EXPECT_EQ (PresetManagerProbe::currentIsFactory (restored), c.factory)
+            << "a state names a user preset only while one is current";
         EXPECT_EQ (restored.displayName(), c.name);
         EXPECT_EQ (restored.isModified(), c.modified);
-        EXPECT_EQ (restored.snapshot.size(), 36u);
+        EXPECT_EQ (PresetManagerProbe::snapshot (restored).size(), 36u);
     }
 }
 
@@ -235,8 +236,8 @@ TEST_F (ProcessorState, BadBlocksChangeNothing)
     };
 
     const auto values = allValues();
-    const auto snapshot = manager().snapshot;
-    const auto entries = manager().entries.size();
+    const auto snapshot = PresetManagerProbe::snapshot (manager());
+    const auto entries = manager().getEntries().size();
 
     for (const auto& c : cases)
     {
@@ -244,12 +245,12 @@ TEST_F (ProcessorState, BadBlocksChangeNothing)
         restore (*processor, c.block);
 
         EXPECT_EQ (allValues(), values);
-        EXPECT_EQ (manager().snapshot, snapshot);
-        EXPECT_EQ (manager().entries.size(), entries);
-        EXPECT_EQ (manager().currentIndex, 7);
-        EXPECT_EQ (manager().currentName, "Untitled");
-        EXPECT_TRUE (manager().currentIsFactory);
-        EXPECT_FALSE (manager().forceModified);
+        EXPECT_EQ (PresetManagerProbe::snapshot (manager()), snapshot);
+        EXPECT_EQ (manager().getEntries().size(), entries);
+        EXPECT_EQ (manager().getCurrentIndex(), 7);
+        EXPECT_EQ (PresetManagerProbe::currentName (manager()), "Untitled");
+        EXPECT_TRUE (PresetManagerProbe::currentIsFactory (manager()));
+        EXPECT_FALSE (PresetManagerProbe::forceModified (manager()));
     }
 
     processor->setStateInformation (nullptr, 1000);
@@ -263,7 +264,7 @@ TEST_F (ProcessorState, OverLongLengthAndLowerCaseRootAreRead)
     setHeaderWord (block, 1, 0x7ffffff0);
     restore (*other, block);
     EXPECT_EQ (valuesOf (*other), valuesOf (*processor));
-    EXPECT_EQ (other->presetManager.currentIndex, 8);
+    EXPECT_EQ (other->presetManager.getCurrentIndex(), 8);
 
     auto xml = xmlOf (*processor);
     xml->setTagName ("sorvane");
@@ -369,7 +370,7 @@ TEST_F (ProcessorState, PresetIdentityIsFoundAgainWithoutLoading)
         restore (*other, wrap (*xml));
 
         auto& restored = other->presetManager;
-        EXPECT_EQ (restored.currentIndex, c.index);
+        EXPECT_EQ (restored.getCurrentIndex(), c.index);
         EXPECT_EQ (restored.displayName(), c.displayName);
         EXPECT_EQ (restored.isModified(), c.isModified);
         EXPECT_FLOAT_EQ (otherPlain (ParamId::wear), 0.1f) << "the values come from the state, not the preset";

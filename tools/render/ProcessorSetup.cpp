@@ -127,9 +127,9 @@ Outcome applyValue (juce::RangedAudioParameter& parameter, const juce::String& t
 Outcome applyFactoryPreset (SorvaneAudioProcessor& processor, const juce::String& name)
 {
     auto& manager = processor.presetManager;
-    for (size_t i = 0; i < manager.entries.size(); ++i)
+    for (size_t i = 0; i < manager.getEntries().size(); ++i)
     {
-        if (manager.entries[i].factory && manager.entries[i].name == name)
+        if (manager.getEntries()[i].factory && manager.getEntries()[i].name == name)
         {
             manager.load (static_cast<int> (i));
             return {};
@@ -179,7 +179,7 @@ Outcome applySetting (SorvaneAudioProcessor& processor, const juce::String& id, 
 juce::StringArray factoryPresetNames (const SorvaneAudioProcessor& processor)
 {
     juce::StringArray names;
-    for (const auto& entry : processor.presetManager.entries)
+    for (const auto& entry : processor.presetManager.getEntries())
         if (entry.factory)
             names.add (entry.name);
     return names;
