@@ -1,6 +1,5 @@
 #include "processor/PluginProcessor.h"
 
-#include "dsp/RampTarget.h"
 #include "editor/PluginEditor.h"
 #include "presets/FactoryPresets.h"
 #include "processor/ParameterIds.h"
@@ -69,11 +68,11 @@ void SorvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumBloc
 
 void SorvaneAudioProcessor::jumpRampsToTargets()
 {
-    fuzz.setControls (fuzzControls(), true);
+    fuzz.setControls (EngineControls::fuzz (values), true);
 
     // Before the first block the deck is where its key says: stopped exactly when the bypass is on.
-    toneStack.setControls (toneControls(), true);
-    outputStage.setControls (outputControls (values.isOn<ParamId::bypass>()), true);
+    toneStack.setControls (EngineControls::tone (values), true);
+    outputStage.setControls (EngineControls::output (values, values.isOn<ParamId::bypass>()), true);
 }
 
 void SorvaneAudioProcessor::releaseResources() {}
@@ -179,7 +178,7 @@ void SorvaneAudioProcessor::processChunk (juce::AudioBuffer<float>& chunk, bool 
         return;
     }
 
-    fuzz.setControls (fuzzControls(), false);
+    fuzz.setControls (EngineControls::fuzz (values), false);
     fuzz.process (chunk);
 
     if (firstOfBlock)
@@ -194,9 +193,9 @@ void SorvaneAudioProcessor::processChunk (juce::AudioBuffer<float>& chunk, bool 
     reverb.process (chunk);
     recordWear.process (chunk);
     deck.process (chunk);
-    toneStack.setControls (toneControls(), false);
+    toneStack.setControls (EngineControls::tone (values), false);
     toneStack.process (chunk);
-    outputStage.setControls (outputControls (deck.isStopped()), false);
+    outputStage.setControls (EngineControls::output (values, deck.isStopped()), false);
     outputStage.process (chunk, dry);
 
     // Once the host's bypass has faded in, the chain rests. It is cleared now rather than when it
@@ -211,8 +210,8 @@ void SorvaneAudioProcessor::processChunk (juce::AudioBuffer<float>& chunk, bool 
 //==============================================================================
 void SorvaneAudioProcessor::readPlayHead()
 {
-    hostPlaying = false;
-    hostHasPpq = false;
+    tempo.playing = false;
+    tempo.hasPpq = false;
 
     auto* currentPlayHead = getPlayHead();
     if (currentPlayHead == nullptr)
@@ -223,92 +222,24 @@ void SorvaneAudioProcessor::readPlayHead()
         return;
 
     if (const auto bpm = position->getBpm(); bpm.hasValue() && *bpm > minimumValidBpm)
-        hostBpm = juce::jlimit (lowestBpm, highestBpm, *bpm);
+        tempo.bpm = juce::jlimit (lowestBpm, highestBpm, *bpm);
 
     if (const auto ppq = position->getPpqPosition(); ppq.hasValue() && std::isfinite (*ppq))
     {
-        hostPpq = *ppq;
-        hostHasPpq = true;
+        tempo.ppq = *ppq;
+        tempo.hasPpq = true;
     }
 
-    hostPlaying = position->getIsPlaying();
-}
-
-FuzzPedal::Controls SorvaneAudioProcessor::fuzzControls() const noexcept
-{
-    FuzzPedal::Controls controls;
-    controls.on = values.isOn<ParamId::fuzzOn>();
-    controls.drive = values.get<ParamId::fuzz>();
-    controls.silicon = values.choice<ParamId::fuzzType>() == 1;
-    controls.blend = values.get<ParamId::fuzzBlend>();
-    controls.tone = values.get<ParamId::fuzzTone>();
-    controls.octave = values.isOn<ParamId::fuzzOctave>();
-    return controls;
-}
-
-ToneStack::Controls SorvaneAudioProcessor::toneControls() const noexcept
-{
-    return { values.get<ParamId::tone>() };
-}
-
-OutputStage::Controls SorvaneAudioProcessor::outputControls (bool deckStopped) const noexcept
-{
-    return { values.get<ParamId::volume>(), values.get<ParamId::lowPass>(), values.get<ParamId::highPass>(),
-             deckStopped };
+    tempo.playing = position->getIsPlaying();
 }
 
 void SorvaneAudioProcessor::updateEffectTargets (bool snap)
 {
-    const auto secondsPerBeat = 60.0 / hostBpm;
-
-    // Tremolo: a synced rate is one cycle per note value, locked to the host's beat grid while the
-    // host plays, shifted back by our latency so that the audible pulse lands on the beat.
-    const auto tremBeats =
-        NoteDiv::table()[static_cast<size_t> (NoteDiv::indexFor (values.get<ParamId::tremDiv>()))].quarterNotes;
-    Tremolo::Controls tremoloControls;
-    tremoloControls.synced = values.isOn<ParamId::tremSync>();
-    tremoloControls.rate = tremoloControls.synced ? static_cast<float> (1.0 / (tremBeats * secondsPerBeat))
-                                                  : values.get<ParamId::tremRate>();
-    tremoloControls.depth = values.get<ParamId::tremDepth>();
-    tremoloControls.shape = RampTarget::of (values.choice<ParamId::tremShape>() == 1);
-    tremoloControls.on = values.isOn<ParamId::tremOn>();
-    tremoloControls.stereo = values.get<ParamId::tremStereo>();
-    tremoloControls.harmonic = RampTarget::of (values.isOn<ParamId::tremHarmonic>());
-    if (tremoloControls.synced && hostPlaying && hostHasPpq)
-    {
-        const auto latencyBeats = getLatencySamples() / sampleRate / secondsPerBeat;
-        const auto x = (hostPpq - latencyBeats) / tremBeats;
-        tremoloControls.beatPhase = static_cast<float> (x - std::floor (x));
-    }
-    tremolo.setControls (tremoloControls, snap);
-
-    // Tape echo.
-    const auto echoBeats =
-        NoteDiv::table()[static_cast<size_t> (NoteDiv::indexFor (values.get<ParamId::echoDiv>()))].quarterNotes;
-    TapeEcho::Controls echoControls;
-    echoControls.timeMs = values.isOn<ParamId::echoSync>() ? secondsPerBeat * echoBeats * 1000.0
-                                                           : static_cast<double> (values.get<ParamId::echoTime>());
-    echoControls.repeats = values.get<ParamId::echoRepeats>();
-    echoControls.mix = values.get<ParamId::echoMix>();
-    echoControls.on = values.isOn<ParamId::echoOn>();
-    echoControls.hold = values.isOn<ParamId::echoHold>();
-    echoControls.stereo = static_cast<TapeEcho::StereoMode> (values.choice<ParamId::echoStereo>());
-    echo.setControls (echoControls, snap);
-
-    // Reverb and wear.
-    VintageReverb::Controls reverbControls;
-    reverbControls.decay = values.get<ParamId::verbDecay>();
-    reverbControls.mix = values.get<ParamId::verbMix>();
-    reverbControls.on = values.isOn<ParamId::verbOn>();
-    reverbControls.plate = values.choice<ParamId::verbType>() == 1;
-    reverbControls.tone = values.get<ParamId::verbTone>();
-    reverbControls.preDelay = values.isOn<ParamId::verbPreDelay>();
-    reverb.setControls (reverbControls, snap);
-    recordWear.setControls ({ values.get<ParamId::wear>() }, snap);
-
-    // Deck: the bypass switch is the start/stop key.
-    deck.setControls (
-        { ! values.isOn<ParamId::bypass>(), values.choice<ParamId::ttRpm>(), values.get<ParamId::ttPitch>() }, snap);
+    tremolo.setControls (EngineControls::tremolo (values, tempo, getLatencySamples() / sampleRate), snap);
+    echo.setControls (EngineControls::echo (values, tempo), snap);
+    reverb.setControls (EngineControls::reverb (values), snap);
+    recordWear.setControls (EngineControls::wear (values), snap);
+    deck.setControls (EngineControls::deck (values), snap);
 }
 
 //==============================================================================

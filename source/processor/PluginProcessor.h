@@ -1,15 +1,8 @@
 #pragma once
 
 #include "dsp/DryLine.h"
-#include "dsp/FuzzPedal.h"
-#include "dsp/OutputStage.h"
-#include "dsp/RecordDeck.h"
-#include "dsp/RecordWear.h"
-#include "dsp/TapeEcho.h"
-#include "dsp/ToneStack.h"
-#include "dsp/Tremolo.h"
-#include "dsp/VintageReverb.h"
 #include "presets/PresetManager.h"
+#include "processor/EngineControls.h"
 #include "processor/ParameterValues.h"
 #include "processor/Parameters.h"
 
@@ -74,7 +67,7 @@ public:
     const VintageReverb& getReverb() const noexcept { return reverb; }
     const RecordWear& getRecordWear() const noexcept { return recordWear; }
     const RecordDeck& getDeck() const noexcept { return deck; }
-    double getHostBpm() const noexcept { return hostBpm; }
+    double getHostBpm() const noexcept { return tempo.bpm; }
 
     /** Starts the germanium hiss from a chosen seed instead of a random one, so that offline
         renders repeat. Message thread, before the processor is prepared. */
@@ -82,9 +75,6 @@ public:
 
 private:
     void jumpRampsToTargets();
-    FuzzPedal::Controls fuzzControls() const noexcept;
-    ToneStack::Controls toneControls() const noexcept;
-    OutputStage::Controls outputControls (bool deckStopped) const noexcept;
     void readPlayHead();
 
     /** Clears the audio memories of the chain, leaving the dry line alone. */
@@ -113,11 +103,8 @@ private:
     /** True while the host's bypass has fully faded in: the chain rests, cleared. */
     bool chainResting = false;
 
-    double hostBpm = 120.0;
-    double hostPpq = 0.0;
+    HostTempo tempo;
     double sampleRate = 44100.0;
-    bool hostPlaying = false;
-    bool hostHasPpq = false;
     bool snapPending = true;
 
     /** Largest block given to prepareToPlay; longer host blocks are processed in chunks of it. */
