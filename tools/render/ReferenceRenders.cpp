@@ -196,8 +196,8 @@ int run (bool write, const juce::File& folder)
             const auto difference = relativeDifference (reference, output);
             std::cout << label << ": "
                       << (difference == 0.0 ? juce::String ("identical")
-                                            : "differs by " + juce::String (difference, 3) + " of the peak")
-                      << "\n";
+                                            : "differs by " + juce::String (difference, 2, true) + " of the peak")
+                      << (difference > tolerance ? " (too much)" : "") << "\n";
             if (difference > tolerance)
                 ++differing;
         }
