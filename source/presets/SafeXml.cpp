@@ -44,19 +44,76 @@ juce::String withValidUtf8 (const juce::String& text)
 }
 } // namespace
 
-bool isSafeToParse (const juce::String& text)
+namespace
 {
-    // The text may hold malformed UTF-8, so the pointer only ever moves with getAndAdvance(), which
-    // stops at the terminating zero whatever the lead byte claims.
-    auto p = text.getCharPointer();
-    if (*p == byteOrderMark)
-        p.getAndAdvance();
+/** A scan of XML text for what the framework's parser cannot survive. The text may hold malformed
+    UTF-8, so the pointer only ever moves with getAndAdvance(), which stops at the terminating zero
+    whatever the lead byte claims. */
+class MarkupScan
+{
+public:
+    explicit MarkupScan (const juce::String& text) : p (text.getCharPointer())
+    {
+        if (*p == byteOrderMark)
+            p.getAndAdvance();
+    }
 
-    const auto startsWith = [&p] (const char* ascii)
-    { return p.compareUpTo (juce::CharPointer_ASCII (ascii), static_cast<int> (std::strlen (ascii))) == 0; };
+    bool isSafe()
+    {
+        for (;;)
+        {
+            const auto c = p.getAndAdvance();
+            if (c == 0)
+                return true;
 
-    // Moves past `terminator`; false when the text ends first (the parser then fails on its own).
-    const auto skipPast = [&p, &startsWith] (const char* terminator)
+            // The parser reads past the end of a text, or of an entity text it expands and
+            // parses, that ends inside a character reference, and it expands "&" up to any later
+            // ";" as an entity name. So every "&" must start a whole reference: "&name;", "&#65;"
+            // or "&#x41;".
+            if (c == '&')
+            {
+                if (! skipReference())
+                    return false;
+                continue;
+            }
+
+            // Only the declaration at the very start may be a processing instruction; one anywhere
+            // else is refused, even inside quotes, so the scan never has to agree with the parser
+            // on where an attribute ends.
+            if (c == '<' && *p == '?')
+            {
+                if (! declarationAllowed)
+                    return false;
+                if (! skipPast ("?>"))
+                    return true;
+                declarationAllowed = false;
+                continue;
+            }
+
+            if (inTag)
+                readInsideTag (c);
+            else if (c != '<')
+                declarationAllowed = declarationAllowed && juce::CharacterFunctions::isWhitespace (c);
+            else if (const auto outcome = readMarkupStart(); outcome != Outcome::goOn)
+                return outcome == Outcome::safe;
+        }
+    }
+
+private:
+    enum class Outcome
+    {
+        goOn,
+        safe,  // the text ends inside markup: the parser fails on its own
+        unsafe // nested too deep
+    };
+
+    bool startsWith (const char* ascii)
+    {
+        return p.compareUpTo (juce::CharPointer_ASCII (ascii), static_cast<int> (std::strlen (ascii))) == 0;
+    }
+
+    /** Moves past `terminator`; false when the text ends first. */
+    bool skipPast (const char* terminator)
     {
         while (! startsWith (terminator))
             if (p.getAndAdvance() == 0)
@@ -65,19 +122,20 @@ bool isSafeToParse (const juce::String& text)
         for (auto length = std::strlen (terminator); length > 0; --length)
             p.getAndAdvance();
         return true;
-    };
+    }
 
-    // Moves past a reference after its "&"; false when it is not a whole one.
-    const auto skipReference = [&p]
+    template <typename IsPart>
+    int skipWhile (IsPart isPart)
     {
-        const auto skipWhile = [&p] (auto isPart)
-        {
-            int count = 0;
-            for (; isPart (*p); ++count)
-                p.getAndAdvance();
-            return count;
-        };
+        int count = 0;
+        for (; isPart (*p); ++count)
+            p.getAndAdvance();
+        return count;
+    }
 
+    /** Moves past a reference after its "&"; false when it is not a whole one. */
+    bool skipReference()
+    {
         int length = 0;
         if (*p != '#')
             length = skipWhile (
@@ -92,98 +150,60 @@ bool isSafeToParse (const juce::String& text)
             length = skipWhile ([] (juce::juce_wchar c) { return juce::CharacterFunctions::isDigit (c); });
 
         return length > 0 && p.getAndAdvance() == ';';
-    };
+    }
 
-    int depth = 0;
-    bool inTag = false, declarationAllowed = true;
-    juce::juce_wchar quote = 0;
-
-    for (;;)
+    /** A character between "<" and ">": quoted attribute values, and the end of the tag. */
+    void readInsideTag (juce::juce_wchar c)
     {
-        const auto c = p.getAndAdvance();
-        if (c == 0)
-            return true;
-
-        // The parser reads past the end of a text, or of an entity text it expands and parses,
-        // that ends inside a character reference, and it expands "&" up to any later ";" as an
-        // entity name. So every "&" must start a whole reference: "&name;", "&#65;" or "&#x41;".
-        if (c == '&')
+        if (quote != 0)
         {
-            if (! skipReference())
-                return false;
-            continue;
+            if (c == quote)
+                quote = 0;
         }
-
-        // Only the declaration at the very start may be a processing instruction; one anywhere
-        // else is refused, even inside quotes, so the scan never has to agree with the parser on
-        // where an attribute ends.
-        if (c == '<' && *p == '?')
+        else if (c == '"' || c == '\'')
         {
-            if (! declarationAllowed)
-                return false;
-            if (! skipPast ("?>"))
-                return true;
-            declarationAllowed = false;
-            continue;
+            quote = c;
         }
-
-        if (inTag)
+        else if (c == '/' && *p == '>')
         {
-            if (quote != 0)
-            {
-                if (c == quote)
-                    quote = 0;
-            }
-            else if (c == '"' || c == '\'')
-            {
-                quote = c;
-            }
-            else if (c == '/' && *p == '>')
-            {
-                --depth; // an empty element closes itself
-            }
-            else if (c == '>')
-            {
-                inTag = false;
-            }
-            continue;
+            --depth; // an empty element closes itself
         }
-
-        if (c != '<')
+        else if (c == '>')
         {
-            if (! juce::CharacterFunctions::isWhitespace (c))
-                declarationAllowed = false;
-            continue;
+            inTag = false;
         }
+    }
 
+    /** What follows a "<": a comment, a CDATA section, a document type, or a tag. */
+    Outcome readMarkupStart()
+    {
         declarationAllowed = false;
 
         if (startsWith ("!--"))
-        {
-            if (! skipPast ("!--") || ! skipPast ("-->"))
-                return true;
-        }
-        else if (startsWith ("![CDATA["))
-        {
-            if (! skipPast ("![CDATA[") || ! skipPast ("]]>"))
-                return true;
-        }
-        else if (*p == '!')
-        {
-            // A document type: its markup is left to the parser.
-        }
-        else if (*p == '/')
-        {
+            return skipPast ("!--") && skipPast ("-->") ? Outcome::goOn : Outcome::safe;
+        if (startsWith ("![CDATA["))
+            return skipPast ("![CDATA[") && skipPast ("]]>") ? Outcome::goOn : Outcome::safe;
+        if (*p == '!')
+            return Outcome::goOn; // a document type: its markup is left to the parser
+
+        inTag = true;
+        if (*p == '/')
             --depth;
-            inTag = true;
-        }
-        else
-        {
-            inTag = true;
-            if (++depth > maxDepth)
-                return false;
-        }
+        else if (++depth > maxDepth)
+            return Outcome::unsafe;
+        return Outcome::goOn;
     }
+
+    juce::CharPointer_UTF8 p;
+    int depth = 0;
+    bool inTag = false, declarationAllowed = true;
+    juce::juce_wchar quote = 0;
+};
+} // namespace
+
+bool isSafeToParse (const juce::String& text)
+{
+    return MarkupScan (text).isSafe();
 }
 
 std::optional<double> readNumber (const juce::String& text)
