@@ -141,6 +141,9 @@ void Turntable::resized()
         labelImage = renderLabel (juce::roundToInt (4.0f * labelRatio * radius));
     }
 
+    backdrop = {};
+    backdropArea = labelRepaintArea().getBounds();
+
     if (! ready)
     {
         // The first layout puts everything where it belongs without a swing or a spin-up.
@@ -257,8 +260,20 @@ void Turntable::paint (juce::Graphics& g)
         return;
 
     // While the record spins only bands over the label are repainted; the arm and its rest lie
-    // outside them, and skipping them there changes no pixel.
-    paintRecord (g);
+    // outside them, and skipping them there changes no pixel. Under the label nothing else moves,
+    // so those frames copy the cached backdrop instead of painting the record and its shadow
+    // (and the editor leaves out its enclosure there).
+    const auto clip = g.getClipBounds();
+    if (paintsFromBackdrop (clip, g.getInternalContext().getPhysicalPixelScaleFactor()))
+    {
+        if (backdrop.isNull())
+            renderBackdrop();
+        g.drawImageAt (backdrop, backdropArea.getX(), backdropArea.getY());
+    }
+    else
+    {
+        paintRecord (g);
+    }
     paintLabel (g);
     paintSpindle (g);
     if (g.clipRegionIntersects (armRestArea()))
@@ -342,6 +357,38 @@ juce::Rectangle<int> Turntable::opaqueLabelArea() const
     const auto left = (int) std::ceil (square.getX());
     const auto top = (int) std::ceil (square.getY());
     return { left, top, (int) std::floor (square.getRight()) - left, (int) std::floor (square.getBottom()) - top };
+}
+
+juce::Rectangle<int> Turntable::opaqueAreaFor (juce::Rectangle<int> clip, float scale) const
+{
+    return paintsFromBackdrop (clip, scale) ? backdropArea : opaqueLabelArea();
+}
+
+bool Turntable::paintsFromBackdrop (juce::Rectangle<int> clip, float scale) const
+{
+    // Only at the window's own scale: a backdrop cached in whole pixels cannot stand in for a
+    // picture at another scale. Without the editor behind there is no enclosure to cache.
+    return ! renderingBackdrop && getParentComponent() != nullptr && juce::approximatelyEqual (scale, 1.0f)
+           && ! backdropArea.isEmpty() && backdropArea.contains (clip);
+}
+
+void Turntable::renderBackdrop()
+{
+    // Painted by the same code as a full repaint, in the same whole-pixel positions, so the copy
+    // looks like what it stands for. The editor is asked for its own background only; siblings
+    // that share the area would be painted over the label in either case.
+    juce::Image image (juce::Image::ARGB, backdropArea.getWidth(), backdropArea.getHeight(), true);
+    juce::Graphics g (image);
+    g.setOrigin (-backdropArea.getPosition());
+    const juce::ScopedValueSetter<bool> rendering (renderingBackdrop, true);
+    if (auto* editor = getParentComponent())
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.setOrigin (-getPosition());
+        editor->paint (g);
+    }
+    paintRecord (g);
+    backdrop = image;
 }
 
 juce::Rectangle<float> Turntable::labelBounds() const
