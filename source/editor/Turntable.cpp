@@ -156,6 +156,18 @@ void Turntable::resized()
     }
 }
 
+// The backdrop holds the editor's enclosure as it lies behind the label: wherever that moves,
+// it is painted again at the next frame.
+void Turntable::moved()
+{
+    backdrop = {};
+}
+
+void Turntable::parentHierarchyChanged()
+{
+    backdrop = {};
+}
+
 //==============================================================================
 void Turntable::timerCallback()
 {

@@ -23,6 +23,8 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void moved() override;
+    void parentHierarchyChanged() override;
     bool hitTest (int x, int y) override;
     void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
