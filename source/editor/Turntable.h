@@ -87,8 +87,10 @@ private:
 
     bool paintsFromBackdrop (juce::Rectangle<int> clip, float scale) const;
     void renderBackdrop();
+    void forgetBackdrop();
     void paintRecord (juce::Graphics& g) const;
     void paintLabel (juce::Graphics& g) const;
+    void paintLabelSheen (juce::Graphics& g) const;
     void paintSpindle (juce::Graphics& g) const;
     void paintArmRest (juce::Graphics& g) const;
     void paintArm (juce::Graphics& g) const;
@@ -123,8 +125,10 @@ private:
     juce::Image labelImage;
 
     // Everything under the label's reach as a full paint leaves it, the editor's enclosure
-    // included: the frames that repaint only the label copy it instead of painting it again.
+    // included, and the sheen over the label: the frames that repaint only the label copy them
+    // instead of painting them again.
     juce::Image backdrop;
+    juce::Image labelSheen;
     juce::Rectangle<int> backdropArea;
     bool renderingBackdrop = false;
 
