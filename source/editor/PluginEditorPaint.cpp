@@ -52,9 +52,13 @@ void SorvaneAudioProcessorEditor::paint (juce::Graphics& g)
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 
-    // The label turns sixty times a second while the record spins, and its paper hides everything
-    // under it: the enclosure there would be painted for nothing.
-    g.excludeClipRegion (turntable.opaqueLabelArea() + turntable.getPosition());
+    // The label turns sixty times a second while the record spins, and its paper (or, in those
+    // frames, the turntable's cached backdrop) hides everything under it: the enclosure there
+    // would be painted for nothing.
+    const auto deck = turntable.getPosition();
+    g.excludeClipRegion (
+        turntable.opaqueAreaFor (g.getClipBounds() - deck, g.getInternalContext().getPhysicalPixelScaleFactor())
+        + deck);
 
     // Enamelled enclosure with a soft diagonal band of light.
     g.setGradientFill ({ PedalColours::enclosureTop, 0.0f, 0.0f, PedalColours::enclosureBot, 0.0f, h, false });

@@ -141,6 +141,9 @@ void Turntable::resized()
         labelImage = renderLabel (juce::roundToInt (4.0f * labelRatio * radius));
     }
 
+    forgetBackdrop();
+    backdropArea = labelRepaintArea().getBounds();
+
     if (! ready)
     {
         // The first layout puts everything where it belongs without a swing or a spin-up.
@@ -151,6 +154,24 @@ void Turntable::resized()
         if (running)
             startAnimation();
     }
+}
+
+// The backdrop holds the editor's enclosure as it lies behind the label: wherever that moves,
+// it is painted again at the next frame.
+void Turntable::moved()
+{
+    forgetBackdrop();
+}
+
+void Turntable::parentHierarchyChanged()
+{
+    forgetBackdrop();
+}
+
+void Turntable::forgetBackdrop()
+{
+    backdrop = {};
+    labelSheen = {};
 }
 
 //==============================================================================
@@ -257,9 +278,29 @@ void Turntable::paint (juce::Graphics& g)
         return;
 
     // While the record spins only bands over the label are repainted; the arm and its rest lie
-    // outside them, and skipping them there changes no pixel.
-    paintRecord (g);
-    paintLabel (g);
+    // outside them, and skipping them there changes no pixel. Under the label nothing else moves,
+    // so those frames copy the cached backdrop instead of painting the record and its shadow (and
+    // the editor leaves out its enclosure there); the copy leaves out the square the label's
+    // paper covers, and the label's sheen, fixed too, is laid over it from its own copy.
+    const auto clip = g.getClipBounds();
+    if (paintsFromBackdrop (clip, g.getInternalContext().getPhysicalPixelScaleFactor()))
+    {
+        if (backdrop.isNull())
+            renderBackdrop();
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.excludeClipRegion (opaqueLabelArea());
+            g.drawImageAt (backdrop, backdropArea.getX(), backdropArea.getY());
+        }
+        paintLabel (g);
+        g.drawImageAt (labelSheen, backdropArea.getX(), backdropArea.getY());
+    }
+    else
+    {
+        paintRecord (g);
+        paintLabel (g);
+        paintLabelSheen (g);
+    }
     paintSpindle (g);
     if (g.clipRegionIntersects (armRestArea()))
         paintArmRest (g);
@@ -297,7 +338,6 @@ void Turntable::paintRecord (juce::Graphics& g) const
 
 void Turntable::paintLabel (juce::Graphics& g) const
 {
-    const auto label = labelBounds();
     if (labelImage.isValid())
     {
         const auto labelSide = (float) labelImage.getWidth();
@@ -307,13 +347,16 @@ void Turntable::paintLabel (juce::Graphics& g) const
                                                 .rotated (platterAngle)
                                                 .translated (centre));
     }
+}
 
-    // Label sheen: fixed light, so it does not turn with the label.
-    juce::ColourGradient labelSheen (juce::Colours::white.withAlpha ((juce::uint8) 0x29), label.getTopLeft(),
-                                     juce::Colours::black.withAlpha ((juce::uint8) 0x1a), label.getBottomRight(),
-                                     false);
-    labelSheen.addColour (0.5, juce::Colours::transparentWhite);
-    g.setGradientFill (labelSheen);
+void Turntable::paintLabelSheen (juce::Graphics& g) const
+{
+    // Fixed light, so it does not turn with the label.
+    const auto label = labelBounds();
+    juce::ColourGradient sheen (juce::Colours::white.withAlpha ((juce::uint8) 0x29), label.getTopLeft(),
+                                juce::Colours::black.withAlpha ((juce::uint8) 0x1a), label.getBottomRight(), false);
+    sheen.addColour (0.5, juce::Colours::transparentWhite);
+    g.setGradientFill (sheen);
     g.fillEllipse (label);
 }
 
@@ -342,6 +385,48 @@ juce::Rectangle<int> Turntable::opaqueLabelArea() const
     const auto left = (int) std::ceil (square.getX());
     const auto top = (int) std::ceil (square.getY());
     return { left, top, (int) std::floor (square.getRight()) - left, (int) std::floor (square.getBottom()) - top };
+}
+
+juce::Rectangle<int> Turntable::opaqueAreaFor (juce::Rectangle<int> clip, float scale) const
+{
+    return paintsFromBackdrop (clip, scale) ? backdropArea : opaqueLabelArea();
+}
+
+bool Turntable::paintsFromBackdrop (juce::Rectangle<int> clip, float scale) const
+{
+    // Only at the window's own scale: a backdrop cached in whole pixels cannot stand in for a
+    // picture at another scale. Without the editor behind there is no enclosure to cache.
+    return ! renderingBackdrop && getParentComponent() != nullptr && juce::approximatelyEqual (scale, 1.0f)
+           && ! backdropArea.isEmpty() && backdropArea.contains (clip);
+}
+
+void Turntable::renderBackdrop()
+{
+    // Painted by the same code as a full repaint, in the same whole-pixel positions, so the copies
+    // look like what they stand for. The editor is asked for its own background only; siblings
+    // that share the area would be painted over the label in either case. The sheen is kept on
+    // its own, on nothing: blending that copy over the label gives what filling it there gives.
+    const auto blank = [this]
+    { return juce::Image (juce::Image::ARGB, backdropArea.getWidth(), backdropArea.getHeight(), true); };
+    const juce::ScopedValueSetter<bool> rendering (renderingBackdrop, true);
+
+    backdrop = blank();
+    {
+        juce::Graphics g (backdrop);
+        g.setOrigin (-backdropArea.getPosition());
+        if (auto* editor = getParentComponent())
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.setOrigin (-getPosition());
+            editor->paint (g);
+        }
+        paintRecord (g);
+    }
+
+    labelSheen = blank();
+    juce::Graphics g (labelSheen);
+    g.setOrigin (-backdropArea.getPosition());
+    paintLabelSheen (g);
 }
 
 juce::Rectangle<float> Turntable::labelBounds() const

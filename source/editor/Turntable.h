@@ -23,6 +23,8 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void moved() override;
+    void parentHierarchyChanged() override;
     bool hitTest (int x, int y) override;
     void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
@@ -64,6 +66,12 @@ public:
         Empty before the first layout. */
     juce::Rectangle<int> opaqueLabelArea() const;
 
+    /** What a paint of `clip` (in this component's coordinates, at `scale` device pixels per
+        pixel) covers with opaque pixels, so that the editor behind may leave it out: the whole
+        label reach while only the label is repainted and the backdrop is cached, otherwise the
+        label's opaque square. */
+    juce::Rectangle<int> opaqueAreaFor (juce::Rectangle<int> clip, float scale) const;
+
     /** Rotation by `angle` about the pivot: maps arm coordinates (the arm runs from the pivot
         along +y, the stylus at (−6, armLength)) into the component. */
     juce::AffineTransform armTransform (float angle) const;
@@ -77,8 +85,12 @@ private:
     static juce::Image renderRecord (int size);
     static juce::Image renderLabel (int size);
 
+    bool paintsFromBackdrop (juce::Rectangle<int> clip, float scale) const;
+    void renderBackdrop();
+    void forgetBackdrop();
     void paintRecord (juce::Graphics& g) const;
     void paintLabel (juce::Graphics& g) const;
+    void paintLabelSheen (juce::Graphics& g) const;
     void paintSpindle (juce::Graphics& g) const;
     void paintArmRest (juce::Graphics& g) const;
     void paintArm (juce::Graphics& g) const;
@@ -111,6 +123,14 @@ private:
     juce::Point<float> stylusTarget;
     juce::Image recordImage;
     juce::Image labelImage;
+
+    // Everything under the label's reach as a full paint leaves it, the editor's enclosure
+    // included, and the sheen over the label: the frames that repaint only the label copy them
+    // instead of painting them again.
+    juce::Image backdrop;
+    juce::Image labelSheen;
+    juce::Rectangle<int> backdropArea;
+    bool renderingBackdrop = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Turntable)
 };

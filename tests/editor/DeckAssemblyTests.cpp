@@ -184,6 +184,40 @@ TEST_F (DeckAssemblyTest, ThePlaquesDialogsOpenInsideTheEditor)
     PresetManager::userFolder().deleteRecursively();
 }
 
+TEST_F (DeckAssemblyTest, FramesThatRepaintOnlyTheLabelLookLikeAFullRepaint)
+{
+    auto& e = open();
+    auto& turntable = deckWidget<Turntable> (e);
+    const auto paintInto = [&e] (juce::Image& image, const juce::RectangleList<int>& area)
+    {
+        juce::Graphics g (image);
+        g.reduceClipRegion (area);
+        e.paintEntireComponent (g, true);
+    };
+    const juce::RectangleList<int> everything (e.getLocalBounds());
+    juce::Image screen (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+    paintInto (screen, everything);
+
+    // Nine stretches of 13 frames (0.73 rad each): more than a whole turn, each frame painted
+    // onto the same picture as the window would.
+    for (int step = 0; step < 9; ++step)
+    {
+        for (int frame = 0; frame < 13; ++frame)
+        {
+            auto repainted = turntable.advance (0.016);
+            ASSERT_FALSE (repainted.isEmpty());
+            repainted.offsetAll (turntable.getPosition());
+            paintInto (screen, repainted);
+        }
+
+        juce::Image full (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+        paintInto (full, everything);
+        // The label's resampling steps along each row of the repainted area, so where a band
+        // begins can move its last bit or two; anything stale or missing would show far more.
+        EXPECT_LE (GuiTestTools::largestDifference (screen, full), 2) << "at " << turntable.getPlatterAngle() << " rad";
+    }
+}
+
 TEST_F (DeckAssemblyTest, SnapshotsOfTheWholeEditor)
 {
     {

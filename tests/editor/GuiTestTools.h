@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <map>
 
@@ -173,6 +175,20 @@ inline juce::File writeSnapshot (const juce::Image& image, const juce::String& n
     if (stream.openedOk())
         png.writeImageToStream (image, stream);
     return file;
+}
+
+/** The largest difference of any colour channel between two images of the same size. */
+inline int largestDifference (const juce::Image& a, const juce::Image& b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            worst = std::max ({ worst, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                std::abs (p.getBlue() - q.getBlue()) });
+        }
+    return worst;
 }
 
 /** Mean of a channel-wise colour over a rectangle of an image. */

@@ -281,15 +281,7 @@ TEST_F (TurntableTest, RepaintingOnlyTheLabelLooksTheSameAsRepaintingEverything)
     juce::Image full (juce::Image::ARGB, deckWidth, deckHeight, true);
     paintInto (full, juce::RectangleList<int> (turntable->getLocalBounds()));
 
-    int worst = 0;
-    for (int y = 0; y < deckHeight; ++y)
-        for (int x = 0; x < deckWidth; ++x)
-        {
-            const auto a = screen.getPixelAt (x, y), b = full.getPixelAt (x, y);
-            worst = std::max ({ worst, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                                std::abs (a.getBlue() - b.getBlue()) });
-        }
-    EXPECT_LE (worst, 1);
+    EXPECT_LE (GuiTestTools::largestDifference (screen, full), 1);
 }
 
 TEST_F (TurntableTest, TheLabelHidesWhateverLiesUnderItsOpaqueSquareAtEveryAngle)
