@@ -71,6 +71,53 @@ TEST (ToneStack, FlatTiltLeavesTheSignalUnchanged)
             ASSERT_NEAR (output.getSample (c, s), input.getSample (c, s), 1e-6f);
 }
 
+// Sample for sample the framework's IIR filters with the same designs, one per channel and shelf:
+// through tilt changes, and back to flat while the shelves still ring (where the stack may only
+// start passing blocks through once the framework's states have reached zero too).
+TEST (ToneStack, GivesExactlyTheFrameworksShelfFilters)
+{
+    using Filter = juce::dsp::IIR::Filter<float>;
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    constexpr int block = 480;
+    const float tilts[] = { 0.0f, 1.0f, -0.35f, 0.0f, 0.0f, 0.0f, 0.7f, 0.0f };
+
+    ToneStack tone;
+    tone.prepare (rate, block, 2);
+    std::array<Filter, 2> low, high; // per channel
+    std::array<Coefficients::Ptr, 2> designs { new Coefficients(), new Coefficients() };
+    for (int c = 0; c < 2; ++c)
+    {
+        low[(size_t) c].coefficients = designs[0];
+        high[(size_t) c].coefficients = designs[1];
+    }
+
+    auto input = noise (block * 40);
+    auto reference = input;
+    for (int b = 0; b < 40; ++b)
+    {
+        const auto tilt = tilts[(size_t) (b / 5) % std::size (tilts)];
+        tone.setControls ({ tilt }, true);
+        const auto [lowDesign, highDesign] = ToneStack::designTilt (rate, tilt);
+        *designs[0] = lowDesign;
+        *designs[1] = highDesign;
+
+        juce::AudioBuffer<float> view (input.getArrayOfWritePointers(), 2, b * block, block);
+        tone.process (view);
+        for (int c = 0; c < 2; ++c)
+        {
+            juce::dsp::AudioBlock<float> channel (reference.getArrayOfWritePointers() + c, 1,
+                                                  static_cast<size_t> (b * block), block);
+            const juce::dsp::ProcessContextReplacing<float> context (channel);
+            low[(size_t) c].process (context);
+            high[(size_t) c].process (context);
+        }
+    }
+
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < input.getNumSamples(); ++s)
+            ASSERT_EQ (input.getSample (c, s), reference.getSample (c, s)) << "channel " << c << ", sample " << s;
+}
+
 TEST (ToneStack, TiltCutsOneEndAndBoostsTheOtherBySixDb)
 {
     const std::tuple<float, double, double> cases[] = {
