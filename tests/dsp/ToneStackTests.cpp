@@ -134,6 +134,56 @@ TEST (ToneStack, TiltCutsOneEndAndBoostsTheOtherBySixDb)
     }
 }
 
+// At 0 dB with no dry share the stage is its two filters alone: sample for sample the framework's
+// state-variable filters, high-pass into low-pass, at steady cutoffs and while both glide.
+TEST (OutputStage, FiltersGiveExactlyTheFrameworksStateVariableFilters)
+{
+    using Svf = juce::dsp::StateVariableTPTFilter<float>;
+    constexpr int block = 480, numBlocks = 12;
+
+    OutputStage stage;
+    stage.prepare (rate, block, 2);
+    stage.setControls ({ 0.0f, 9000.0f, 60.0f, false }, true);
+
+    Svf highPass, lowPass;
+    highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    lowPass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+    for (auto* filter : { &highPass, &lowPass })
+        filter->prepare ({ rate, block, 2 });
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> lowCutoff (9000.0f), highCutoff (60.0f);
+    lowCutoff.reset (rate, 0.03);
+    highCutoff.reset (rate, 0.03);
+
+    auto signal = noise (block * numBlocks);
+    auto reference = signal;
+    const juce::AudioBuffer<float> silence (2, block);
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        if (b == 4) // glide from here on: both cutoffs move every sample
+        {
+            stage.setControls ({ 0.0f, 2000.0f, 300.0f, false }, false);
+            lowCutoff.setTargetValue (2000.0f);
+            highCutoff.setTargetValue (300.0f);
+        }
+
+        juce::AudioBuffer<float> view (signal.getArrayOfWritePointers(), 2, b * block, block);
+        stage.process (view, silence);
+
+        for (int s = b * block; s < (b + 1) * block; ++s)
+        {
+            lowPass.setCutoffFrequency (lowCutoff.getNextValue());
+            highPass.setCutoffFrequency (highCutoff.getNextValue());
+            for (int c = 0; c < 2; ++c)
+                reference.setSample (c, s,
+                                     lowPass.processSample (c, highPass.processSample (c, reference.getSample (c, s))));
+        }
+    }
+
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < signal.getNumSamples(); ++s)
+            ASSERT_EQ (signal.getSample (c, s), reference.getSample (c, s)) << "channel " << c << ", sample " << s;
+}
+
 TEST (OutputStage, HighPassThenLowPassAreButterworthPairs)
 {
     const std::tuple<float, float, double> cases[] = {
