@@ -96,6 +96,26 @@ template <typename Filter>
     return sum;
 }
 
+/** Hands each output's sum on: a vector's worth at a time to `whole (j, sums)` for the outputs from
+    j on, and past the last whole width one at a time to `single (j, sum)`. */
+template <typename Lanes, typename Filter, typename Whole, typename Single>
+[[gnu::always_inline]] inline void convolve (const float* history, const Filter& filter, int n, Whole&& whole,
+                                             Single&& single) noexcept
+{
+    constexpr auto lanes = lanesIn<Lanes>;
+    int i = 0;
+    for (; i + lanes * groups <= n; i += lanes * groups)
+    {
+        Lanes sums[groups];
+        sumWidth (history + i, filter, sums);
+        for (int g = 0; g < groups; ++g)
+            whole (i + g * lanes, sums[g]);
+    }
+
+    for (; i < n; ++i)
+        single (i, sumOne (history + i, filter));
+}
+
 /** One channel up: the even outputs are the filter's sums, the odd ones the centre tap on the
     sample half a filter back (`middle` places into the history). */
 template <typename Lanes, typename Filter>
@@ -106,26 +126,19 @@ template <typename Lanes, typename Filter>
     for (int i = 0; i < n; ++i)
         history[kept + i] = 2 * input[i];
 
-    constexpr auto lanes = lanesIn<Lanes>;
-    int i = 0;
-    for (; i + lanes * groups <= n; i += lanes * groups)
-    {
-        Lanes sums[groups];
-        sumWidth (history + i, filter, sums);
-        for (int g = 0; g < groups; ++g)
-        {
+    // The lambdas are forced inline too, so that they end up in the caller's instruction set.
+    convolve<Lanes> (
+        history, filter, n,
+        [&](int j, const Lanes& sums) __attribute__ ((always_inline)) {
             Lanes odd;
-            load (odd, history + i + g * lanes + middle);
+            load (odd, history + j + middle);
             odd *= filter.centre;
-            storeInterleaved (out + 2 * (i + g * lanes), sums[g], odd);
-        }
-    }
-
-    for (; i < n; ++i)
-    {
-        out[2 * i] = sumOne (history + i, filter);
-        out[2 * i + 1] = history[i + middle] * filter.centre;
-    }
+            storeInterleaved (out + 2 * j, sums, odd);
+        },
+        [&](int j, float sum) __attribute__ ((always_inline)) {
+            out[2 * j] = sum;
+            out[2 * j + 1] = history[j + middle] * filter.centre;
+        });
 }
 
 /** One channel down: the even inputs go through the filter's sums, the odd ones through the
@@ -141,22 +154,14 @@ template <typename Lanes, typename Filter>
         centreHistory[centreDelay + i] = input[2 * i + 1];
     }
 
-    constexpr auto lanes = lanesIn<Lanes>;
-    int i = 0;
-    for (; i + lanes * groups <= n; i += lanes * groups)
-    {
-        Lanes sums[groups];
-        sumWidth (history + i, filter, sums);
-        for (int g = 0; g < groups; ++g)
-        {
+    convolve<Lanes> (
+        history, filter, n,
+        [&](int j, const Lanes& sums) __attribute__ ((always_inline)) {
             Lanes centre;
-            load (centre, centreHistory + i + g * lanes);
-            store (out + i + g * lanes, sums[g] + centre * filter.centre);
-        }
-    }
-
-    for (; i < n; ++i)
-        out[i] = sumOne (history + i, filter) + centreHistory[i] * filter.centre;
+            load (centre, centreHistory + j);
+            store (out + j, sums + centre * filter.centre);
+        },
+        [&](int j, float sum) __attribute__ ((always_inline)) { out[j] = sum + centreHistory[j] * filter.centre; });
 }
 
 // The same loops built twice: for any x86-64 with vectors of four, and for AVX2 with vectors of eight.
