@@ -13,19 +13,21 @@ using namespace ChainBenchmark;
 
 namespace
 {
-std::unique_ptr<HalfBandOversampler> makeOversampler()
+std::unique_ptr<HalfBandOversampler> makeOversampler (bool plain = false)
 {
     auto oversampler = std::make_unique<HalfBandOversampler> (2);
+    if (plain)
+        oversampler->usePlainInstructions();
     oversampler->initProcessing (blockSize);
     return oversampler;
 }
 
 /** Up, fuzz (when `controls` is given), down: the fuzz stage as the processor runs it. */
-void runStage (benchmark::State& state, const FuzzEngine::Controls* controls)
+void runStage (benchmark::State& state, const FuzzEngine::Controls* controls, bool plain = false)
 {
     FuzzEngine fuzz;
     fuzz.prepare (4.0 * sampleRate);
-    const auto oversampler = makeOversampler();
+    const auto oversampler = makeOversampler (plain);
 
     juce::Random hiss (3);
     NoiseCycle source;
@@ -87,6 +89,12 @@ static void FuzzStage_OversamplingOnly (benchmark::State& state)
     runStage (state, nullptr);
 }
 
+/** The same on a CPU without AVX2: the plain x86-64 loops. */
+static void FuzzStage_OversamplingOnlyPlain (benchmark::State& state)
+{
+    runStage (state, nullptr, true);
+}
+
 /** The framework's oversampler, which computes the same samples, for comparison. */
 static void FuzzStage_FrameworkOversamplingOnly (benchmark::State& state)
 {
@@ -126,6 +134,7 @@ static void FuzzChain (benchmark::State& state, float type, float octave)
 }
 
 BENCHMARK (FuzzStage_OversamplingOnly)->Unit (benchmark::kMicrosecond);
+BENCHMARK (FuzzStage_OversamplingOnlyPlain)->Unit (benchmark::kMicrosecond);
 BENCHMARK (FuzzStage_FrameworkOversamplingOnly)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (FuzzStage, Germanium, 0.0f, 0.0f)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (FuzzStage, Silicon, 1.0f, 0.0f)->Unit (benchmark::kMicrosecond);

@@ -1,5 +1,7 @@
 #include "dsp/HalfBandOversampler.h"
 
+#include "dsp/CpuDispatch.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -16,39 +18,178 @@ constexpr float secondStageTransitionDown = 0.12f, secondStageStopbandDown = -65
 /** Below this fraction of a sample the Thiran allpass gets unstable, so a whole sample is added. */
 constexpr float smallestFractionalDelay = 0.618f;
 
-/** Outputs summed side by side. */
-constexpr int lanes = 8;
+// Outputs are summed side by side in a register's worth of lanes: four lanes in the plain build,
+// eight with AVX2. Four such vectors run at once, enough independent sums to keep the adder busy
+// while each one waits for its previous step.
+using Vector4 = float __attribute__ ((vector_size (4 * sizeof (float))));
+using Vector8 = float __attribute__ ((vector_size (8 * sizeof (float))));
 
-/** out[i · stride] = Σm (w[i + m] + w[i + span - 1 - m]) · taps[m] for i < n, each sum running from
-    m = 0 up, starting at zero — the order the framework's loop adds in, so the results are equal. */
-void convolve (const float* w, const std::vector<float>& taps, int span, float* out, int stride, int n) noexcept
+template <typename Lanes>
+constexpr int lanesIn = static_cast<int> (sizeof (Lanes) / sizeof (float));
+
+constexpr int groups = 4;
+
+template <typename Lanes>
+[[gnu::always_inline]] inline void load (Lanes& v, const float* p) noexcept
 {
-    const auto numTaps = taps.size();
-    int i = 0;
+    std::memcpy (&v, p, sizeof (Lanes));
+}
 
-    for (; i + lanes <= n; i += lanes)
+template <typename Lanes>
+[[gnu::always_inline]] inline void store (float* p, const Lanes& v) noexcept
+{
+    std::memcpy (p, &v, sizeof (Lanes));
+}
+
+/** Stores a, b as a0 b0 a1 b1 …: two vectors' worth of interleaved samples. */
+template <typename Lanes>
+[[gnu::always_inline]] inline void storeInterleaved (float* p, const Lanes& a, const Lanes& b) noexcept
+{
+    constexpr auto lanes = lanesIn<Lanes>;
+    if constexpr (lanes == 8)
     {
-        float sums[lanes] = {};
-        for (size_t m = 0; m < numTaps; ++m)
-        {
-            const auto tap = taps[m];
-            const auto* early = w + i + m;
-            const auto* late = w + i + span - 1 - static_cast<int> (m);
-            for (int lane = 0; lane < lanes; ++lane)
-                sums[lane] += (early[lane] + late[lane]) * tap;
-        }
+        store (p, __builtin_shufflevector (a, b, 0, 8, 1, 9, 2, 10, 3, 11));
+        store (p + lanes, __builtin_shufflevector (a, b, 4, 12, 5, 13, 6, 14, 7, 15));
+    }
+    else
+    {
+        static_assert (lanes == 4);
+        store (p, __builtin_shufflevector (a, b, 0, 4, 1, 5));
+        store (p + lanes, __builtin_shufflevector (a, b, 2, 6, 3, 7));
+    }
+}
 
-        for (int lane = 0; lane < lanes; ++lane)
-            out[(i + lane) * stride] = sums[lane];
+/** sums[g][lane] = Σm (w[j + m] + w[j + span - 1 - m]) · taps[m] for j = g · lanes + lane, each
+    sum running from m = 0 up, starting at zero — the order the framework's loop adds in, so the
+    results are equal. */
+template <typename Lanes, typename Filter>
+[[gnu::always_inline]] inline void sumWidth (const float* w, const Filter& filter, Lanes (&sums)[groups]) noexcept
+{
+    constexpr auto lanes = lanesIn<Lanes>;
+    for (auto& sum : sums)
+        sum = Lanes {};
+
+    const auto numTaps = static_cast<int> (filter.taps.size());
+    for (int m = 0; m < numTaps; ++m)
+    {
+        const auto tap = filter.taps[static_cast<size_t> (m)];
+        const auto* early = w + m;
+        const auto* late = w + filter.span - 1 - m;
+        for (int g = 0; g < groups; ++g)
+        {
+            Lanes a, b;
+            load (a, early + g * lanes);
+            load (b, late + g * lanes);
+            sums[g] += (a + b) * tap;
+        }
+    }
+}
+
+/** The same sum for the one output at w, serially. */
+template <typename Filter>
+[[gnu::always_inline]] inline float sumOne (const float* w, const Filter& filter) noexcept
+{
+    float sum = 0.0f;
+    const auto numTaps = static_cast<int> (filter.taps.size());
+    for (int m = 0; m < numTaps; ++m)
+        sum += (w[m] + w[filter.span - 1 - m]) * filter.taps[static_cast<size_t> (m)];
+    return sum;
+}
+
+/** Hands each output's sum on: a vector's worth at a time to `whole (j, sums)` for the outputs from
+    j on, and past the last whole width one at a time to `single (j, sum)`. */
+template <typename Lanes, typename Filter, typename Whole, typename Single>
+[[gnu::always_inline]] inline void convolve (const float* history, const Filter& filter, int n, Whole&& whole,
+                                             Single&& single) noexcept
+{
+    constexpr auto lanes = lanesIn<Lanes>;
+    int i = 0;
+    for (; i + lanes * groups <= n; i += lanes * groups)
+    {
+        Lanes sums[groups];
+        sumWidth (history + i, filter, sums);
+        for (int g = 0; g < groups; ++g)
+            whole (i + g * lanes, sums[g]);
     }
 
     for (; i < n; ++i)
+        single (i, sumOne (history + i, filter));
+}
+
+/** One channel up: the even outputs are the filter's sums, the odd ones the centre tap on the
+    sample half a filter back (`middle` places into the history). */
+template <typename Lanes, typename Filter>
+[[gnu::always_inline]] inline void upChannel (const float* input, float* history, const Filter& filter, int middle,
+                                              float* out, int n) noexcept
+{
+    const auto kept = filter.span - 1;
+    for (int i = 0; i < n; ++i)
+        history[kept + i] = 2 * input[i];
+
+    // The lambdas are forced inline too, so that they end up in the caller's instruction set.
+    convolve<Lanes> (
+        history, filter, n,
+        [&](int j, const Lanes& sums) __attribute__ ((always_inline)) {
+            Lanes odd;
+            load (odd, history + j + middle);
+            odd *= filter.centre;
+            storeInterleaved (out + 2 * j, sums, odd);
+        },
+        [&](int j, float sum) __attribute__ ((always_inline)) {
+            out[2 * j] = sum;
+            out[2 * j + 1] = history[j + middle] * filter.centre;
+        });
+}
+
+/** One channel down: the even inputs go through the filter's sums, the odd ones through the
+    centre tap's delay. */
+template <typename Lanes, typename Filter>
+[[gnu::always_inline]] inline void downChannel (const float* input, float* history, float* centreHistory,
+                                                int centreDelay, const Filter& filter, float* out, int n) noexcept
+{
+    const auto kept = filter.span - 1;
+    for (int i = 0; i < n; ++i)
     {
-        float sum = 0.0f;
-        for (size_t m = 0; m < numTaps; ++m)
-            sum += (w[i + static_cast<int> (m)] + w[i + span - 1 - static_cast<int> (m)]) * taps[m];
-        out[i * stride] = sum;
+        history[kept + i] = input[2 * i];
+        centreHistory[centreDelay + i] = input[2 * i + 1];
     }
+
+    convolve<Lanes> (
+        history, filter, n,
+        [&](int j, const Lanes& sums) __attribute__ ((always_inline)) {
+            Lanes centre;
+            load (centre, centreHistory + j);
+            store (out + j, sums + centre * filter.centre);
+        },
+        [&](int j, float sum) __attribute__ ((always_inline)) { out[j] = sum + centreHistory[j] * filter.centre; });
+}
+
+// The same loops built twice: for any x86-64 with vectors of four, and for AVX2 with vectors of eight.
+template <typename Filter>
+void upPlain (const float* input, float* history, const Filter& filter, int middle, float* out, int n) noexcept
+{
+    upChannel<Vector4> (input, history, filter, middle, out, n);
+}
+
+template <typename Filter>
+AMBREL_AVX2_TARGET void upAvx2 (const float* input, float* history, const Filter& filter, int middle, float* out,
+                                int n) noexcept
+{
+    upChannel<Vector8> (input, history, filter, middle, out, n);
+}
+
+template <typename Filter>
+void downPlain (const float* input, float* history, float* centreHistory, int centreDelay, const Filter& filter,
+                float* out, int n) noexcept
+{
+    downChannel<Vector4> (input, history, centreHistory, centreDelay, filter, out, n);
+}
+
+template <typename Filter>
+AMBREL_AVX2_TARGET void downAvx2 (const float* input, float* history, float* centreHistory, int centreDelay,
+                                  const Filter& filter, float* out, int n) noexcept
+{
+    downChannel<Vector8> (input, history, centreHistory, centreDelay, filter, out, n);
 }
 
 /** Keeps the last `keep` samples of a history buffer that grew by `added`, at its start. */
@@ -71,6 +212,7 @@ HalfBandOversampler::Stage::Stage (int channels, float transitionUp, float stopb
     // order / 4 + 1 places, read before it is written: a delay of that many samples.
     centreDelay = (downFilter.order + 1) / 2 / 2 + 1;
     buffer.setSize (channels, 0);
+    selectKernels (CpuDispatch::hasAvx2());
 }
 
 HalfBandOversampler::Stage::Filter HalfBandOversampler::Stage::design (float transitionWidth, float stopbandDb)
@@ -120,10 +262,14 @@ float HalfBandOversampler::Stage::latency() const noexcept
     return static_cast<float> (upFilter.order + downFilter.order) * 0.5f;
 }
 
+void HalfBandOversampler::Stage::selectKernels (bool avx2) noexcept
+{
+    kernels = avx2 ? Kernels { &upAvx2<Filter>, &downAvx2<Filter> } : Kernels { &upPlain<Filter>, &downPlain<Filter> };
+}
+
 void HalfBandOversampler::Stage::up (const juce::dsp::AudioBlock<const float>& input) noexcept
 {
     const auto n = static_cast<int> (input.getNumSamples());
-    const auto kept = upFilter.span - 1;
     // The odd output is the centre tap on the sample half a filter back: the framework reads it
     // from the place just after the middle of its history, which holds every other sample.
     const auto middle = ((upFilter.order + 1) / 2 + 1) / 2;
@@ -131,43 +277,23 @@ void HalfBandOversampler::Stage::up (const juce::dsp::AudioBlock<const float>& i
     for (size_t channel = 0; channel < input.getNumChannels(); ++channel)
     {
         auto& history = upHistory[channel];
-        const auto* samples = input.getChannelPointer (channel);
-        auto* out = buffer.getWritePointer (static_cast<int> (channel));
-
-        for (int i = 0; i < n; ++i)
-            history[static_cast<size_t> (kept + i)] = 2 * samples[i];
-
-        convolve (history.data(), upFilter.taps, upFilter.span, out, 2, n);
-        for (int i = 0; i < n; ++i)
-            out[2 * i + 1] = history[static_cast<size_t> (i + middle)] * upFilter.centre;
-
-        keepTail (history, kept, n);
+        kernels.up (input.getChannelPointer (channel), history.data(), upFilter, middle,
+                    buffer.getWritePointer (static_cast<int> (channel)), n);
+        keepTail (history, upFilter.span - 1, n);
     }
 }
 
 void HalfBandOversampler::Stage::down (juce::dsp::AudioBlock<float>& output) noexcept
 {
     const auto n = static_cast<int> (output.getNumSamples());
-    const auto kept = downFilter.span - 1;
 
     for (size_t channel = 0; channel < output.getNumChannels(); ++channel)
     {
         auto& history = downHistory[channel];
         auto& centre = centreHistory[channel];
-        const auto* in = buffer.getReadPointer (static_cast<int> (channel));
-        auto* samples = output.getChannelPointer (channel);
-
-        for (int i = 0; i < n; ++i)
-        {
-            history[static_cast<size_t> (kept + i)] = in[2 * i];
-            centre[static_cast<size_t> (centreDelay + i)] = in[2 * i + 1];
-        }
-
-        convolve (history.data(), downFilter.taps, downFilter.span, samples, 1, n);
-        for (int i = 0; i < n; ++i)
-            samples[i] += centre[static_cast<size_t> (i)] * downFilter.centre;
-
-        keepTail (history, kept, n);
+        kernels.down (buffer.getReadPointer (static_cast<int> (channel)), history.data(), centre.data(), centreDelay,
+                      downFilter, output.getChannelPointer (channel), n);
+        keepTail (history, downFilter.span - 1, n);
         keepTail (centre, centreDelay, n);
     }
 }
@@ -178,6 +304,7 @@ HalfBandOversampler::HalfBandOversampler (int channels)
                       firstStageStopbandDown),
                Stage (channels, secondStageTransitionUp, secondStageStopbandUp, secondStageTransitionDown,
                       secondStageStopbandDown) },
+      thiranStates (static_cast<size_t> (channels)),
       numChannels (channels)
 {
     // Each stage's latency counts at its own rate: /2 for the first, /4 for the second.
@@ -193,15 +320,20 @@ HalfBandOversampler::HalfBandOversampler (int channels)
         fractionalDelay = 0.0f;
     else if (fractionalDelay < smallestFractionalDelay)
         fractionalDelay += 1.0f;
+
+    thiranAlpha = (1.0f - fractionalDelay) / (1.0f + fractionalDelay);
+}
+
+void HalfBandOversampler::usePlainInstructions() noexcept
+{
+    for (auto& stage : stages)
+        stage.selectKernels (false);
 }
 
 void HalfBandOversampler::initProcessing (int maximumSamples)
 {
     stages[0].initProcessing (maximumSamples);
     stages[1].initProcessing (2 * maximumSamples);
-
-    delay.prepare ({ 0.0, static_cast<juce::uint32> (maximumSamples), static_cast<juce::uint32> (numChannels) });
-    delay.setDelay (fractionalDelay);
     reset();
 }
 
@@ -209,7 +341,7 @@ void HalfBandOversampler::reset() noexcept
 {
     for (auto& stage : stages)
         stage.reset();
-    delay.reset();
+    std::fill (thiranStates.begin(), thiranStates.end(), ThiranState {});
 }
 
 juce::dsp::AudioBlock<float>
@@ -228,8 +360,23 @@ void HalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& outp
     stages[0].down (output);
 
     if (fractionalDelay > 0.0f)
+        applyFractionalDelay (output);
+}
+
+void HalfBandOversampler::applyFractionalDelay (juce::dsp::AudioBlock<float>& output) noexcept
+{
+    const auto n = output.getNumSamples();
+    for (size_t channel = 0; channel < output.getNumChannels(); ++channel)
     {
-        juce::dsp::ProcessContextReplacing<float> context (output);
-        delay.process (context);
+        auto* samples = output.getChannelPointer (channel);
+        auto [x1, y1] = thiranStates[channel];
+        for (size_t i = 0; i < n; ++i)
+        {
+            const auto x = samples[i];
+            y1 = x1 + thiranAlpha * (x - y1);
+            x1 = x;
+            samples[i] = y1;
+        }
+        thiranStates[channel] = { x1, y1 };
     }
 }

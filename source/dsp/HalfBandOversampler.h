@@ -12,9 +12,12 @@
     true, true) computes — the same filter designs, the same sums in the same order, the same delay
     line — so the samples are identical. What differs is the bookkeeping: the framework shifts each
     filter's whole history by two samples for every sample and runs one serial sum at a time; here
-    the history is a flat buffer shifted once per block, and eight neighbouring outputs are summed
-    side by side (each in its own order), which the compiler turns into vector code. Without this,
-    the resampling alone would cost two thirds of the fuzz stage. */
+    the history is a flat buffer shifted once per block, and 32 neighbouring outputs are summed side
+    by side in vectors of eight, each in its own order (a multiply, then an add: never fused, so
+    vector and serial sums round alike). The loops come in a plain x86-64 and an AVX2 build, picked
+    once at construction. The framework's fractional delay line is replaced by the same first-order
+    Thiran allpass written out, without its per-sample ring arithmetic. Without all this, the
+    resampling alone would cost two thirds of the fuzz stage. */
 class HalfBandOversampler
 {
 public:
@@ -39,6 +42,10 @@ public:
     /** The whole-sample latency at the host rate. */
     float getLatencyInSamples() const noexcept { return uncompensatedLatency + fractionalDelay; }
 
+    /** Runs the plain x86-64 loops even where AVX2 is available (both give the same samples), so
+        that tests can compare the two. */
+    void usePlainInstructions() noexcept;
+
 private:
     /** One 2× stage. Both filters are half-band: every other tap is zero but the centre one, so a
         filter only ever reads every other sample of its history. */
@@ -57,6 +64,9 @@ private:
 
         float latency() const noexcept;
 
+        /** Picks the AVX2 loops or the plain x86-64 ones. */
+        void selectKernels (bool avx2) noexcept;
+
         juce::AudioBuffer<float> buffer;
 
     private:
@@ -68,6 +78,17 @@ private:
             int span = 0; // samples of history one output reads: (order + 2) / 2
         };
 
+        /** One channel's loops, in one instruction set. */
+        struct Kernels
+        {
+            /** history[kept …] = 2 · input, then the 2n outputs. */
+            void (*up) (const float* input, float* history, const Filter& filter, int middle, float* out,
+                        int n) noexcept;
+            /** Splits the 2n inputs into the histories, then the n outputs. */
+            void (*down) (const float* input, float* history, float* centreHistory, int centreDelay,
+                          const Filter& filter, float* out, int n) noexcept;
+        };
+
         static Filter design (float transitionWidth, float stopbandDb);
 
         // Per channel: the last span - 1 inputs of each filter, then room for a block; and the odd
@@ -75,10 +96,21 @@ private:
         std::vector<std::vector<float>> upHistory, downHistory, centreHistory;
         Filter upFilter, downFilter;
         int centreDelay = 0;
+        Kernels kernels {};
     };
 
+    /** The fractional part of the latency: a first-order Thiran allpass per channel,
+        y[n] = x[n − 1] + α (x[n] − y[n − 1]) with α = (1 − d) / (1 + d), for 0.618 ≤ d < 1.618. */
+    struct ThiranState
+    {
+        float previousInput = 0.0f, previousOutput = 0.0f;
+    };
+
+    void applyFractionalDelay (juce::dsp::AudioBlock<float>& output) noexcept;
+
     std::array<Stage, 2> stages;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Thiran> delay { 8 };
+    std::vector<ThiranState> thiranStates;
+    float thiranAlpha = 0.0f;
     int numChannels;
     float uncompensatedLatency = 0.0f, fractionalDelay = 0.0f;
 };

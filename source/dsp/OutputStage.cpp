@@ -3,6 +3,8 @@
 #include "dsp/FrequencyLimits.h"
 #include "dsp/RampTarget.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr double volumeRampSeconds = 0.02;
@@ -10,14 +12,30 @@ constexpr double slowRampSeconds = 0.03; // cutoffs, the stopped deck's crossfad
 constexpr double hostBypassFadeSeconds = 0.02;
 } // namespace
 
-void OutputStage::prepare (double sampleRate, int maximumBlockSize, int numChannels)
+void OutputStage::Svf::prepare (double newSampleRate) noexcept
 {
-    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (maximumBlockSize),
-                                        static_cast<juce::uint32> (numChannels) };
-    lowPassFilter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-    highPassFilter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    lowPassFilter.prepare (spec);
-    highPassFilter.prepare (spec);
+    sampleRate = newSampleRate;
+    // Resonance 1/√2, kept in float and inverted in double, as the framework holds it.
+    r2 = static_cast<float> (1.0 / static_cast<float> (1.0 / std::sqrt (2.0)));
+    reset();
+}
+
+void OutputStage::Svf::reset() noexcept
+{
+    s1 = {};
+    s2 = {};
+}
+
+void OutputStage::Svf::setCutoff (float hz) noexcept
+{
+    g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * hz / sampleRate));
+    h = static_cast<float> (1.0 / (1.0 + r2 * g + g * g));
+}
+
+void OutputStage::prepare (double sampleRate, int, int)
+{
+    lowPassFilter.prepare (sampleRate);
+    highPassFilter.prepare (sampleRate);
 
     maxLowPass = static_cast<float> (FrequencyLimits::highestCorner (sampleRate));
 
@@ -70,9 +88,9 @@ void OutputStage::process (juce::AudioBuffer<float>& buffer, const juce::AudioBu
     auto mix = dryMixRamp.getTargetValue();
     auto hostMix = hostBypassRamp.getTargetValue();
     if (! lowPassMoves)
-        lowPassFilter.setCutoffFrequency (lowPassRamp.getTargetValue());
+        lowPassFilter.setCutoff (lowPassRamp.getTargetValue());
     if (! highPassMoves)
-        highPassFilter.setCutoffFrequency (highPassRamp.getTargetValue());
+        highPassFilter.setCutoff (highPassRamp.getTargetValue());
 
     std::array<float*, maxChannels> samples {};
     std::array<const float*, maxChannels> drySamples {};
@@ -91,14 +109,14 @@ void OutputStage::process (juce::AudioBuffer<float>& buffer, const juce::AudioBu
         if (hostMixMoves)
             hostMix = hostBypassRamp.getNextValue();
         if (lowPassMoves)
-            lowPassFilter.setCutoffFrequency (lowPassRamp.getNextValue());
+            lowPassFilter.setCutoff (lowPassRamp.getNextValue());
         if (highPassMoves)
-            highPassFilter.setCutoffFrequency (highPassRamp.getNextValue());
+            highPassFilter.setCutoff (highPassRamp.getNextValue());
 
         for (size_t channel = 0; channel < static_cast<size_t> (numChannels); ++channel)
         {
-            const auto c = static_cast<int> (channel);
-            const auto y = lowPassFilter.processSample (c, highPassFilter.processSample (c, samples[channel][s]));
+            const auto y =
+                lowPassFilter.step<false> (highPassFilter.step<true> (samples[channel][s], channel), channel);
             const auto wet = y * gain * (1.0f - mix) + drySamples[channel][s] * mix;
             samples[channel][s] = wet * (1.0f - hostMix) + drySamples[channel][s] * hostMix;
         }

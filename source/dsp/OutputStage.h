@@ -44,8 +44,37 @@ public:
 private:
     static constexpr int maxChannels = 2;
 
-    juce::dsp::StateVariableTPTFilter<float> lowPassFilter;
-    juce::dsp::StateVariableTPTFilter<float> highPassFilter;
+    /** A Butterworth state-variable filter in topology-preserving form, for both channels: the
+        framework's StateVariableTPTFilter step for step (its design in double, its sums in float),
+        written out so that the whole output stage runs as one loop the compiler sees through. */
+    class Svf
+    {
+    public:
+        void prepare (double newSampleRate) noexcept;
+        void reset() noexcept;
+        void setCutoff (float hz) noexcept;
+
+        /** One sample of one channel; the high-pass output or the low-pass one. */
+        template <bool highPass>
+        float step (float x, size_t channel) noexcept
+        {
+            auto& ls1 = s1[channel];
+            auto& ls2 = s2[channel];
+            const auto yHP = h * (x - ls1 * (g + r2) - ls2);
+            const auto yBP = yHP * g + ls1;
+            ls1 = yHP * g + yBP;
+            const auto yLP = yBP * g + ls2;
+            ls2 = yBP * g + yLP;
+            return highPass ? yHP : yLP;
+        }
+
+    private:
+        double sampleRate = 44100.0;
+        float g = 0.0f, r2 = 0.0f, h = 0.0f;
+        std::array<float, maxChannels> s1 {}, s2 {};
+    };
+
+    Svf lowPassFilter, highPassFilter;
     float maxLowPass = 20000.0f;
 
     LinearRamp volumeRamp;

@@ -1,5 +1,6 @@
 #include "dsp/RecordDeck.h"
 
+#include "dsp/CpuDispatch.h"
 #include "dsp/Interpolation.h"
 
 #include <algorithm>
@@ -93,7 +94,7 @@ void RecordDeck::snapToTargets() noexcept
     catchUp = 0.0f;
 }
 
-void RecordDeck::process (juce::AudioBuffer<float>& buffer) noexcept
+AMBREL_AVX2_CLONES void RecordDeck::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto numChannels = static_cast<size_t> (juce::jmin (buffer.getNumChannels(), 2));
     const auto numSamples = buffer.getNumSamples();

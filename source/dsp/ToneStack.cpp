@@ -2,6 +2,7 @@
 
 #include "dsp/RampTarget.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -43,13 +44,27 @@ ToneStack::ShelfDesign ToneStack::designHighShelf (double rate, float cornerHz, 
              2.0f * ((a - 1.0f) - (a + 1.0f) * k),     (a + 1.0f) - (a - 1.0f) * k - beta };
 }
 
-void ToneStack::prepare (double newSampleRate, int maximumBlockSize, int numChannels)
+std::array<ToneStack::ShelfDesign, 2> ToneStack::designTilt (double rate, float newTilt) noexcept
+{
+    const auto tiltDb = tiltRangeDb * newTilt;
+    return { designLowShelf (rate, lowShelfHz, shelfQ, juce::Decibels::decibelsToGain (-tiltDb)),
+             designHighShelf (rate, highShelfHz, shelfQ, juce::Decibels::decibelsToGain (tiltDb)) };
+}
+
+void ToneStack::Shelf::design (const ShelfDesign& raw) noexcept
+{
+    // Multiplied by the reciprocal of a0, as the framework normalises.
+    const auto a0Inverse = raw[3] != 0.0f ? 1.0f / raw[3] : 0.0f;
+    b0 = raw[0] * a0Inverse;
+    b1 = raw[1] * a0Inverse;
+    b2 = raw[2] * a0Inverse;
+    a1 = raw[4] * a0Inverse;
+    a2 = raw[5] * a0Inverse;
+}
+
+void ToneStack::prepare (double newSampleRate, int, int)
 {
     sampleRate = newSampleRate;
-    const juce::dsp::ProcessSpec spec { newSampleRate, static_cast<juce::uint32> (maximumBlockSize),
-                                        static_cast<juce::uint32> (numChannels) };
-    lowShelf.prepare (spec);
-    highShelf.prepare (spec);
     lastTilt = std::numeric_limits<float>::quiet_NaN();
     updateTiltFilters (0.0f);
     tilt.reset (newSampleRate, tiltRampSeconds);
@@ -58,8 +73,7 @@ void ToneStack::prepare (double newSampleRate, int maximumBlockSize, int numChan
 
 void ToneStack::reset() noexcept
 {
-    lowShelf.reset();
-    highShelf.reset();
+    states = {};
 }
 
 void ToneStack::setControls (const Controls& controls, bool snap) noexcept
@@ -73,19 +87,56 @@ void ToneStack::updateTiltFilters (float newTilt) noexcept
         return;
 
     lastTilt = newTilt;
-    const auto tiltDb = tiltRangeDb * newTilt;
-
-    // Both channel filters share each coefficient set, so one assignment retunes them; their
-    // state carries on. The sets normalise by a0 and keep their storage.
-    *lowShelf.state = designLowShelf (sampleRate, lowShelfHz, shelfQ, juce::Decibels::decibelsToGain (-tiltDb));
-    *highShelf.state = designHighShelf (sampleRate, highShelfHz, shelfQ, juce::Decibels::decibelsToGain (tiltDb));
+    // Both channels share the designs; their states carry on.
+    const auto [low, high] = designTilt (sampleRate, newTilt);
+    lowShelf.design (low);
+    highShelf.design (high);
 }
 
 void ToneStack::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     updateTiltFilters (tilt.skip (buffer.getNumSamples()));
-    juce::dsp::AudioBlock<float> block (buffer);
-    const juce::dsp::ProcessContextReplacing<float> context (block);
-    lowShelf.process (context);
-    highShelf.process (context);
+
+    // Flat designs on clear states give every sample back exactly: y = 1 · x + 0, and the states
+    // stay b1 · x − a1 · y + 0 = 0. Flat is where the tilt rests by default.
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), maxChannels);
+    const bool flat = lowShelf.isIdentity() && highShelf.isIdentity();
+    if (numChannels == 0
+        || (flat && std::all_of (states.begin(), states.end(), [] (const auto& s) { return s.isClear(); })))
+        return;
+
+    const auto lo = lowShelf, hi = highShelf;
+    const auto numSamples = buffer.getNumSamples();
+
+    // Both shelves in one pass, and both channels side by side, so that each channel's chain of
+    // dependent steps overlaps the other's. Each step is the framework's, term for term.
+    std::array<float*, maxChannels> io { buffer.getWritePointer (0),
+                                         numChannels > 1 ? buffer.getWritePointer (1) : nullptr };
+    auto runSample = [&lo, &hi] (float x, ChannelState& s) noexcept
+    {
+        const auto y = (x * lo.b0) + s.low1;
+        s.low1 = (x * lo.b1) - (y * lo.a1) + s.low2;
+        s.low2 = (x * lo.b2) - (y * lo.a2);
+
+        const auto z = (y * hi.b0) + s.high1;
+        s.high1 = (y * hi.b1) - (z * hi.a1) + s.high2;
+        s.high2 = (y * hi.b2) - (z * hi.a2);
+        return z;
+    };
+
+    auto left = states[0], right = states[1];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        io[0][i] = runSample (io[0][i], left);
+        if (numChannels > 1)
+            io[1][i] = runSample (io[1][i], right);
+    }
+
+    // The framework rounds states this close to zero down to it after every block, which is also
+    // what lets a flat tilt's ringing end.
+    for (auto* s : { &left, &right })
+        for (auto* v : { &s->low1, &s->low2, &s->high1, &s->high2 })
+            if (! (*v < -1.0e-8f || *v > 1.0e-8f))
+                *v = 0.0f;
+    states = { left, right };
 }

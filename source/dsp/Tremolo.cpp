@@ -22,9 +22,14 @@ float Tremolo::squareNorm() noexcept
     return norm;
 }
 
+float Tremolo::sine (float phaseInCycles) noexcept
+{
+    return std::sin (twoPi * phaseInCycles);
+}
+
 float Tremolo::oscillator (float phaseInCycles, float shapeAmount, float norm) noexcept
 {
-    const auto s = std::sin (twoPi * phaseInCycles);
+    const auto s = sine (phaseInCycles);
     const auto q = std::tanh (squareSteepness * s) * norm;
     return s + (q - s) * shapeAmount;
 }
@@ -113,6 +118,12 @@ void Tremolo::process (juce::AudioBuffer<float>& buffer) noexcept
         return x * gHigh + low * (gMain - gHigh);
     };
 
+    // A shape resting at 0 weighs the soft square by exactly 0, so the oscillator is exactly the
+    // sine and its two tanh calls per sample (most of the tremolo's cost) can be left out.
+    const bool sineOnly = ! shape.isSmoothing() && shape.getTargetValue() == 0.0f;
+    auto oscillatorAt = [sineOnly, norm] (float phaseInCycles, float sh) noexcept
+    { return sineOnly ? sine (phaseInCycles) : oscillator (phaseInCycles, sh, norm); };
+
     for (int n = 0; n < numSamples; ++n)
     {
         const auto sh = shape.getNextValue();
@@ -122,12 +133,12 @@ void Tremolo::process (juce::AudioBuffer<float>& buffer) noexcept
         const auto hm = harmonic.getNextValue();
         const auto d = dp * o;
 
-        left[n] = modulate (left[n], crossovers[0], oscillator (phase, sh, norm), d, hm);
+        left[n] = modulate (left[n], crossovers[0], oscillatorAt (phase, sh), d, hm);
 
         // The right oscillator is derived from the left phase on every sample, so the spread
         // cannot drift; the sine is periodic, so the offset phase needs no wrap.
         if (right != nullptr)
-            right[n] = modulate (right[n], crossovers[1], oscillator (phase + 0.5f * st, sh, norm), d, hm);
+            right[n] = modulate (right[n], crossovers[1], oscillatorAt (phase + 0.5f * st, sh), d, hm);
 
         phase += rate.getNextValue() / sampleRate;
         if (phase >= 1.0f)

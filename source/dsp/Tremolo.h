@@ -57,6 +57,9 @@ public:
         instances starting on different audio threads never race on it. */
     static float squareNorm() noexcept;
 
+    /** The sine for a phase in cycles. */
+    static float sine (float phaseInCycles) noexcept;
+
     /** Oscillator value for a phase in cycles: a sine blended toward the soft square by `shape`. */
     static float oscillator (float phaseInCycles, float shape, float norm) noexcept;
 

@@ -1,5 +1,6 @@
 #include "dsp/VintageReverb.h"
 
+#include "dsp/CpuDispatch.h"
 #include "dsp/FastTanh.h"
 #include "dsp/FrequencyLimits.h"
 #include "dsp/OnePole.h"
@@ -244,7 +245,8 @@ void VintageReverb::process (juce::AudioBuffer<float>& buffer) noexcept
     tailLevel = static_cast<float> (sumOfSquares / numSamples);
 }
 
-void VintageReverb::processChunk (float* left, float* right, size_t numSamples, double& sumOfSquares) noexcept
+AMBREL_AVX2_CLONES void VintageReverb::processChunk (float* left, float* right, size_t numSamples,
+                                                     double& sumOfSquares) noexcept
 {
     for (size_t n = 0; n < numSamples; ++n)
     {
@@ -312,7 +314,7 @@ void VintageReverb::processChunk (float* left, float* right, size_t numSamples, 
 }
 
 //==============================================================================
-void VintageReverb::runSpring (size_t count) noexcept
+AMBREL_AVX2_CLONES void VintageReverb::runSpring (size_t count) noexcept
 {
     for (size_t done = 0; done < count;)
     {
@@ -340,7 +342,7 @@ void VintageReverb::runSpring (size_t count) noexcept
     }
 }
 
-void VintageReverb::disperseStaggered (size_t offset, size_t count) noexcept
+AMBREL_AVX2_CLONES void VintageReverb::disperseStaggered (size_t offset, size_t count) noexcept
 {
     // Read every line output of the run first and write the input part of each new line sample;
     // the dispersed feedback is added to it once it leaves the chain.
@@ -389,7 +391,7 @@ void VintageReverb::disperseStaggered (size_t offset, size_t count) noexcept
     }
 }
 
-void VintageReverb::disperseInOrder (size_t offset, size_t count) noexcept
+AMBREL_AVX2_CLONES void VintageReverb::disperseInOrder (size_t offset, size_t count) noexcept
 {
     auto* y = lineOutputs.data() + offset * lanes;
     for (size_t j = 0; j < count; ++j)
@@ -414,7 +416,7 @@ void VintageReverb::disperseInOrder (size_t offset, size_t count) noexcept
     }
 }
 
-void VintageReverb::runPlate (size_t count) noexcept
+AMBREL_AVX2_CLONES void VintageReverb::runPlate (size_t count) noexcept
 {
     for (size_t j = 0; j < count; ++j)
     {

@@ -28,55 +28,59 @@ void distort (juce::dsp::AudioBlock<float> block)
 } // namespace
 
 // Sample for sample the framework's oversampler: the oversampled block and the output, over block
-// sizes from 1 sample to the prepared maximum, across a reset, mono and stereo.
+// sizes from 1 sample to the prepared maximum (whole and partial vector widths), across a reset,
+// mono and stereo, with the loops this CPU picks and with the plain x86-64 ones.
 TEST (HalfBandOversampler, GivesExactlyTheFrameworksSamples)
 {
     constexpr int maximumSamples = 512;
-    const int sizes[] = { 512, 1, 7, 64, 480, 3, 512, 255, 2, 100 };
+    const int sizes[] = { 512, 1, 7, 64, 480, 3, 512, 255, 2, 100, 33 };
 
-    for (const int numChannels : { 1, 2 })
-    {
-        SCOPED_TRACE (numChannels);
-        auto reference = makeReference (numChannels, maximumSamples);
-        HalfBandOversampler fast (numChannels);
-        fast.initProcessing (maximumSamples);
-        ASSERT_EQ (fast.getLatencyInSamples(), reference->getLatencyInSamples());
-
-        juce::Random random (5);
-        juce::AudioBuffer<float> a (numChannels, maximumSamples), b (numChannels, maximumSamples);
-
-        for (int round = 0; round < 3; ++round)
+    for (const bool plain : { false, true })
+        for (const int numChannels : { 1, 2 })
         {
-            for (const int n : sizes)
+            SCOPED_TRACE (testing::Message() << numChannels << " channels, plain " << plain);
+            auto reference = makeReference (numChannels, maximumSamples);
+            HalfBandOversampler fast (numChannels);
+            if (plain)
+                fast.usePlainInstructions();
+            fast.initProcessing (maximumSamples);
+            ASSERT_EQ (fast.getLatencyInSamples(), reference->getLatencyInSamples());
+
+            juce::Random random (5);
+            juce::AudioBuffer<float> a (numChannels, maximumSamples), b (numChannels, maximumSamples);
+
+            for (int round = 0; round < 3; ++round)
             {
-                for (int c = 0; c < numChannels; ++c)
-                    for (int s = 0; s < n; ++s)
-                        a.setSample (c, s, 0.8f * (2.0f * random.nextFloat() - 1.0f));
-                for (int c = 0; c < numChannels; ++c)
-                    b.copyFrom (c, 0, a, c, 0, n);
+                for (const int n : sizes)
+                {
+                    for (int c = 0; c < numChannels; ++c)
+                        for (int s = 0; s < n; ++s)
+                            a.setSample (c, s, 0.8f * (2.0f * random.nextFloat() - 1.0f));
+                    for (int c = 0; c < numChannels; ++c)
+                        b.copyFrom (c, 0, a, c, 0, n);
 
-                auto blockA = juce::dsp::AudioBlock<float> (a).getSubBlock (0, static_cast<size_t> (n));
-                auto blockB = juce::dsp::AudioBlock<float> (b).getSubBlock (0, static_cast<size_t> (n));
-                auto upA = reference->processSamplesUp (blockA);
-                auto upB = fast.processSamplesUp (blockB);
-                ASSERT_EQ (upB.getNumSamples(), upA.getNumSamples());
-                for (int c = 0; c < numChannels; ++c)
-                    for (int s = 0; s < 4 * n; ++s)
-                        ASSERT_EQ (upB.getSample (c, s), upA.getSample (c, s))
-                            << "up, block of " << n << ", sample " << s;
+                    auto blockA = juce::dsp::AudioBlock<float> (a).getSubBlock (0, static_cast<size_t> (n));
+                    auto blockB = juce::dsp::AudioBlock<float> (b).getSubBlock (0, static_cast<size_t> (n));
+                    auto upA = reference->processSamplesUp (blockA);
+                    auto upB = fast.processSamplesUp (blockB);
+                    ASSERT_EQ (upB.getNumSamples(), upA.getNumSamples());
+                    for (int c = 0; c < numChannels; ++c)
+                        for (int s = 0; s < 4 * n; ++s)
+                            ASSERT_EQ (upB.getSample (c, s), upA.getSample (c, s))
+                                << "up, block of " << n << ", sample " << s;
 
-                distort (upA);
-                distort (upB);
-                reference->processSamplesDown (blockA);
-                fast.processSamplesDown (blockB);
-                for (int c = 0; c < numChannels; ++c)
-                    for (int s = 0; s < n; ++s)
-                        ASSERT_EQ (b.getSample (c, s), a.getSample (c, s))
-                            << "down, block of " << n << ", sample " << s;
+                    distort (upA);
+                    distort (upB);
+                    reference->processSamplesDown (blockA);
+                    fast.processSamplesDown (blockB);
+                    for (int c = 0; c < numChannels; ++c)
+                        for (int s = 0; s < n; ++s)
+                            ASSERT_EQ (b.getSample (c, s), a.getSample (c, s))
+                                << "down, block of " << n << ", sample " << s;
+                }
+
+                reference->reset();
+                fast.reset();
             }
-
-            reference->reset();
-            fast.reset();
         }
-    }
 }

@@ -71,6 +71,53 @@ TEST (ToneStack, FlatTiltLeavesTheSignalUnchanged)
             ASSERT_NEAR (output.getSample (c, s), input.getSample (c, s), 1e-6f);
 }
 
+// Sample for sample the framework's IIR filters with the same designs, one per channel and shelf:
+// through tilt changes, and back to flat while the shelves still ring (where the stack may only
+// start passing blocks through once the framework's states have reached zero too).
+TEST (ToneStack, GivesExactlyTheFrameworksShelfFilters)
+{
+    using Filter = juce::dsp::IIR::Filter<float>;
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    constexpr int block = 480;
+    const float tilts[] = { 0.0f, 1.0f, -0.35f, 0.0f, 0.0f, 0.0f, 0.7f, 0.0f };
+
+    ToneStack tone;
+    tone.prepare (rate, block, 2);
+    std::array<Filter, 2> low, high; // per channel
+    std::array<Coefficients::Ptr, 2> designs { new Coefficients(), new Coefficients() };
+    for (int c = 0; c < 2; ++c)
+    {
+        low[(size_t) c].coefficients = designs[0];
+        high[(size_t) c].coefficients = designs[1];
+    }
+
+    auto input = noise (block * 40);
+    auto reference = input;
+    for (int b = 0; b < 40; ++b)
+    {
+        const auto tilt = tilts[(size_t) (b / 5) % std::size (tilts)];
+        tone.setControls ({ tilt }, true);
+        const auto [lowDesign, highDesign] = ToneStack::designTilt (rate, tilt);
+        *designs[0] = lowDesign;
+        *designs[1] = highDesign;
+
+        juce::AudioBuffer<float> view (input.getArrayOfWritePointers(), 2, b * block, block);
+        tone.process (view);
+        for (int c = 0; c < 2; ++c)
+        {
+            juce::dsp::AudioBlock<float> channel (reference.getArrayOfWritePointers() + c, 1,
+                                                  static_cast<size_t> (b * block), block);
+            const juce::dsp::ProcessContextReplacing<float> context (channel);
+            low[(size_t) c].process (context);
+            high[(size_t) c].process (context);
+        }
+    }
+
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < input.getNumSamples(); ++s)
+            ASSERT_EQ (input.getSample (c, s), reference.getSample (c, s)) << "channel " << c << ", sample " << s;
+}
+
 TEST (ToneStack, TiltCutsOneEndAndBoostsTheOtherBySixDb)
 {
     const std::tuple<float, double, double> cases[] = {
@@ -85,6 +132,56 @@ TEST (ToneStack, TiltCutsOneEndAndBoostsTheOtherBySixDb)
         const auto change = levelDb ({ { ParamId::tone, tilt } }, frequency) - levelDb ({}, frequency);
         EXPECT_NEAR (change, expected, 0.4) << tilt << " " << frequency;
     }
+}
+
+// At 0 dB with no dry share the stage is its two filters alone: sample for sample the framework's
+// state-variable filters, high-pass into low-pass, at steady cutoffs and while both glide.
+TEST (OutputStage, FiltersGiveExactlyTheFrameworksStateVariableFilters)
+{
+    using Svf = juce::dsp::StateVariableTPTFilter<float>;
+    constexpr int block = 480, numBlocks = 12;
+
+    OutputStage stage;
+    stage.prepare (rate, block, 2);
+    stage.setControls ({ 0.0f, 9000.0f, 60.0f, false }, true);
+
+    Svf highPass, lowPass;
+    highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    lowPass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+    for (auto* filter : { &highPass, &lowPass })
+        filter->prepare ({ rate, block, 2 });
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative> lowCutoff (9000.0f), highCutoff (60.0f);
+    lowCutoff.reset (rate, 0.03);
+    highCutoff.reset (rate, 0.03);
+
+    auto signal = noise (block * numBlocks);
+    auto reference = signal;
+    const juce::AudioBuffer<float> silence (2, block);
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        if (b == 4) // glide from here on: both cutoffs move every sample
+        {
+            stage.setControls ({ 0.0f, 2000.0f, 300.0f, false }, false);
+            lowCutoff.setTargetValue (2000.0f);
+            highCutoff.setTargetValue (300.0f);
+        }
+
+        juce::AudioBuffer<float> view (signal.getArrayOfWritePointers(), 2, b * block, block);
+        stage.process (view, silence);
+
+        for (int s = b * block; s < (b + 1) * block; ++s)
+        {
+            lowPass.setCutoffFrequency (lowCutoff.getNextValue());
+            highPass.setCutoffFrequency (highCutoff.getNextValue());
+            for (int c = 0; c < 2; ++c)
+                reference.setSample (c, s,
+                                     lowPass.processSample (c, highPass.processSample (c, reference.getSample (c, s))));
+        }
+    }
+
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < signal.getNumSamples(); ++s)
+            ASSERT_EQ (signal.getSample (c, s), reference.getSample (c, s)) << "channel " << c << ", sample " << s;
 }
 
 TEST (OutputStage, HighPassThenLowPassAreButterworthPairs)

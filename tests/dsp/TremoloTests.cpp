@@ -117,6 +117,30 @@ TEST (Tremolo, FullDepthSineFollowsTheRaisedSineAndTouchesZeroOncePerCycle)
     EXPECT_LT (juce::FloatVectorOperations::findMinimum (curve.getReadPointer (0), 48000), 1e-6f);
 }
 
+// A shape resting at 0 runs the plain sine without the soft square's tanh: the gain must still be
+// the whole oscillator formula's, sample for sample, on both sides of a stereo spread.
+TEST (Tremolo, SineShapeGivesExactlyTheFullOscillatorFormula)
+{
+    constexpr float depth = 0.8f, stereo = 0.5f, rate = 4.5f;
+    auto t = makeTremolo ({ rate, depth, 0.0f, 1.0f, stereo, 0.0f });
+    const auto curve = gainCurve (t, 24000);
+
+    float phase = 0.0f;
+    for (int s = 0; s < curve.getNumSamples(); ++s)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto lfo =
+                Tremolo::oscillator (phase + 0.5f * stereo * static_cast<float> (c), 0.0f, Tremolo::squareNorm());
+            ASSERT_EQ (curve.getSample (c, s), 1.0f - depth * (1.0f - lfo) * 0.5f)
+                << "channel " << c << ", sample " << s;
+        }
+        phase += rate / static_cast<float> (rate48k);
+        if (phase >= 1.0f)
+            phase -= 1.0f;
+    }
+}
+
 TEST (Tremolo, FullStereoSpreadPutsTheRightChannelInAntiPhase)
 {
     auto t = makeTremolo ({ 4.5f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f });
