@@ -67,7 +67,7 @@ static void Deck_Alone_78 (benchmark::State& state)
 static void ToneTilt_Alone (benchmark::State& state)
 {
     ToneStack tone;
-    tone.prepare (sampleRate, blockSize, 2);
+    tone.prepare (sampleRate);
     tone.setControls ({ 0.5f }, true);
     runEngine (state, [&tone] (juce::AudioBuffer<float>& buffer) { tone.process (buffer); });
 }

@@ -32,7 +32,7 @@ void OutputStage::Svf::setCutoff (float hz) noexcept
     h = static_cast<float> (1.0 / (1.0 + r2 * g + g * g));
 }
 
-void OutputStage::prepare (double sampleRate, int, int)
+void OutputStage::prepare (double sampleRate)
 {
     lowPassFilter.prepare (sampleRate);
     highPassFilter.prepare (sampleRate);

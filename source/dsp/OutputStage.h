@@ -23,7 +23,7 @@ public:
 
     /** Designs the filters for the rate and sets the ramp lengths (each ramp jumps to its target).
         The host's bypass stays as the host last left it. */
-    void prepare (double sampleRate, int maximumBlockSize, int numChannels);
+    void prepare (double sampleRate);
 
     /** Clears the filter states; the ramps stay. */
     void reset() noexcept;

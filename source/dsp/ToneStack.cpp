@@ -62,7 +62,7 @@ void ToneStack::Shelf::design (const ShelfDesign& raw) noexcept
     a2 = raw[5] * a0Inverse;
 }
 
-void ToneStack::prepare (double newSampleRate, int, int)
+void ToneStack::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
     lastTilt = std::numeric_limits<float>::quiet_NaN();

@@ -19,7 +19,7 @@ public:
     };
 
     /** Designs flat shelves and sets the tilt's ramp length (it jumps to its target). */
-    void prepare (double newSampleRate, int maximumBlockSize, int numChannels);
+    void prepare (double newSampleRate);
 
     /** Clears both shelves' filter states; their designs and the tilt stay. */
     void reset() noexcept;

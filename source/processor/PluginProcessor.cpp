@@ -56,9 +56,9 @@ void SorvaneAudioProcessor::prepareToPlay (double newSampleRate, int maximumBloc
     reverb.prepare (sampleRate);
     recordWear.prepare (sampleRate);
     deck.prepare (sampleRate);
-    toneStack.prepare (sampleRate, preparedBlockSize, channels);
+    toneStack.prepare (sampleRate);
 
-    outputStage.prepare (sampleRate, preparedBlockSize, channels);
+    outputStage.prepare (sampleRate);
     dryLine.prepare (getLatencySamples(), preparedBlockSize, channels);
     jumpRampsToTargets();
 

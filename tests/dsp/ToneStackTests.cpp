@@ -57,7 +57,7 @@ double butterworthDb (double frequency, double cutoff, bool highPass, double sam
 TEST (ToneStack, FlatTiltLeavesTheSignalUnchanged)
 {
     ToneStack tone;
-    tone.prepare (rate, 512, 2);
+    tone.prepare (rate);
     const auto input = noise (4096);
     auto output = input;
     for (int start = 0; start < 4096; start += 512)
@@ -82,7 +82,7 @@ TEST (ToneStack, GivesExactlyTheFrameworksShelfFilters)
     const float tilts[] = { 0.0f, 1.0f, -0.35f, 0.0f, 0.0f, 0.0f, 0.7f, 0.0f };
 
     ToneStack tone;
-    tone.prepare (rate, block, 2);
+    tone.prepare (rate);
     std::array<Filter, 2> low, high; // per channel
     std::array<Coefficients::Ptr, 2> designs { new Coefficients(), new Coefficients() };
     for (int c = 0; c < 2; ++c)
@@ -142,7 +142,7 @@ TEST (OutputStage, FiltersGiveExactlyTheFrameworksStateVariableFilters)
     constexpr int block = 480, numBlocks = 12;
 
     OutputStage stage;
-    stage.prepare (rate, block, 2);
+    stage.prepare (rate);
     stage.setControls ({ 0.0f, 9000.0f, 60.0f, false }, true);
 
     Svf highPass, lowPass;
