@@ -28,6 +28,15 @@ int nextPowerOfTwoAtLeast (int value) noexcept
     return size;
 }
 
+/** The level of a braking record: a smooth fade to silence below `fadeOutMotorLevel`. */
+float brakeFade (float motorLevel) noexcept
+{
+    if (motorLevel >= fadeOutMotorLevel)
+        return 1.0f;
+    const auto t = juce::jlimit (0.0f, 1.0f, motorLevel / fadeOutMotorLevel);
+    return t * t * (3.0f - 2.0f * t);
+}
+
 float moveToward (float value, float aim, float maximumStep) noexcept
 {
     return value < aim ? juce::jmin (aim, value + maximumStep) : juce::jmax (aim, value - maximumStep);
@@ -105,27 +114,15 @@ AMBREL_AVX2_CLONES void RecordDeck::process (juce::AudioBuffer<float>& buffer) n
     const auto brakeMask = brakeRingSize - 1;
     const auto maxLag = static_cast<double> (brakeRingSize - brakeRingMarginSamples);
     const auto shiftAim = DeckModel::needsShifter (speedTarget) ? 1.0f : 0.0f;
-    const auto halfWindow = 0.5f * window;
 
     std::array<float*, 2> channels { buffer.getWritePointer (0),
                                      numChannels > 1 ? buffer.getWritePointer (1) : nullptr };
 
     // Running at nominal speed with nothing to fade or catch up: the record plays straight through
     // for the whole block, and only the rings and the speed glide need to advance.
-    const bool straight =
-        shiftMix <= 0.0f && shiftAim <= 0.0f && deckRunning && motorLevel >= 1.0f && lag <= 0.0 && catchUp <= 0.0f;
-    if (straight)
+    if (shiftMix <= 0.0f && shiftAim <= 0.0f && deckRunning && motorLevel >= 1.0f && lag <= 0.0 && catchUp <= 0.0f)
     {
-        for (int s = 0; s < numSamples; ++s)
-            speed = DeckModel::nextSpeed (speed, speedTarget, steps);
-
-        for (size_t channel = 0; channel < numChannels; ++channel)
-        {
-            writeToRing (shiftRings[channel], shiftWrite, channels[channel], numSamples);
-            writeToRing (brakeRings[channel], brakeWrite, channels[channel], numSamples);
-        }
-        shiftWrite = (shiftWrite + numSamples) & shiftMask;
-        brakeWrite = (brakeWrite + numSamples) & brakeMask;
+        playStraight (channels, numChannels, numSamples);
         return;
     }
 
@@ -133,51 +130,11 @@ AMBREL_AVX2_CLONES void RecordDeck::process (juce::AudioBuffer<float>& buffer) n
     {
         speed = DeckModel::nextSpeed (speed, speedTarget, steps);
         shiftMix = moveToward (shiftMix, shiftAim, shiftStep);
+        const auto heads = shiftMix > 0.0f ? advanceHeads() : Heads { headPosition, headPosition, 0.0f, 0.0f };
 
-        // The heads' delays shrink by (speed − 1) per sample, so each read point advances by
-        // `speed` samples per sample; a head wraps round its window where its gain is 0.
-        float firstHead = headPosition, secondHead = headPosition, firstGain = 0.0f, secondGain = 0.0f;
-        if (shiftMix > 0.0f)
-        {
-            headPosition -= speed - 1.0f;
-            if (headPosition <= 0.0f)
-                headPosition += window;
-            else if (headPosition > window)
-                headPosition -= window;
-
-            firstHead = headPosition;
-            secondHead = headPosition + halfWindow;
-            if (secondHead > window)
-                secondHead -= window;
-
-            const auto sine = std::sin (juce::MathConstants<float>::pi * firstHead / window);
-            firstGain = sine * sine;
-            secondGain = 1.0f - firstGain;
-        }
-
-        motorLevel = DeckModel::nextMotorLevel (motorLevel, deckRunning, steps);
-
-        // While the platter is slower than nominal the record falls behind the live signal.
-        if (! deckRunning && motorLevel <= 0.0f)
-        {
-            lag = 0.0;
-            catchUp = 0.0f;
-        }
-        else
-        {
-            lag = juce::jmin (maxLag, lag + static_cast<double> (1.0f - motorLevel));
-            if (deckRunning && motorLevel >= 1.0f && lag > 0.0 && catchUp <= 0.0f)
-                catchUp = 1.0f;
-        }
+        advanceMotor (maxLag);
         const bool trailing = lag > 0.0 || motorLevel < 1.0f;
-
-        auto brakeGain = 1.0f;
-        if (motorLevel < fadeOutMotorLevel)
-        {
-            const auto t = juce::jlimit (0.0f, 1.0f, motorLevel / fadeOutMotorLevel);
-            brakeGain = t * t * (3.0f - 2.0f * t);
-        }
-
+        const auto brakeGain = brakeFade (motorLevel);
         const auto trailingPosition = static_cast<float> (static_cast<double> (brakeWrite) - lag);
 
         for (size_t channel = 0; channel < numChannels; ++channel)
@@ -187,51 +144,109 @@ AMBREL_AVX2_CLONES void RecordDeck::process (juce::AudioBuffer<float>& buffer) n
             auto& shiftRing = shiftRings[channel];
             shiftRing[static_cast<size_t> (shiftWrite)] = x;
             if (shiftMix > 0.0f)
-            {
-                const auto base = static_cast<float> (shiftWrite);
-                const auto y = firstGain
-                                   * Interpolation::catmullRomInMaskedRing (shiftRing.data(), shiftMask,
-                                                                            base - firstHead - readBehindWrite)
-                               + secondGain
-                                     * Interpolation::catmullRomInMaskedRing (shiftRing.data(), shiftMask,
-                                                                              base - secondHead - readBehindWrite);
-                x += (y - x) * shiftMix;
-            }
+                x += (readShifted (shiftRing.data(), shiftMask, heads) - x) * shiftMix;
 
             auto& brakeRing = brakeRings[channel];
             brakeRing[static_cast<size_t> (brakeWrite)] = x;
             if (trailing)
             {
-                float z;
-                if (lag < linearReadLag)
-                {
-                    const auto i = static_cast<int> (std::floor (trailingPosition));
-                    const auto t = trailingPosition - static_cast<float> (i);
-                    z = Interpolation::linear (brakeRing[static_cast<size_t> (i & brakeMask)],
-                                               brakeRing[static_cast<size_t> ((i + 1) & brakeMask)], t);
-                }
-                else
-                {
-                    z = Interpolation::catmullRomInMaskedRing (brakeRing.data(), brakeMask, trailingPosition);
-                }
-
+                const auto z = readTrailing (brakeRing.data(), brakeMask, trailingPosition);
                 x = catchUp > 0.0f ? x + (z - x) * catchUp : z * brakeGain;
             }
 
             channels[channel][s] = x;
         }
 
-        if (catchUp > 0.0f)
-        {
-            catchUp -= catchUpStep;
-            if (catchUp <= 0.0f)
-            {
-                catchUp = 0.0f;
-                lag = 0.0;
-            }
-        }
-
+        advanceCatchUp();
         shiftWrite = (shiftWrite + 1) & shiftMask;
         brakeWrite = (brakeWrite + 1) & brakeMask;
     }
+}
+
+void RecordDeck::playStraight (const std::array<float*, 2>& channels, size_t numChannels, int numSamples) noexcept
+{
+    for (int s = 0; s < numSamples; ++s)
+        speed = DeckModel::nextSpeed (speed, speedTarget, steps);
+
+    for (size_t channel = 0; channel < numChannels; ++channel)
+    {
+        writeToRing (shiftRings[channel], shiftWrite, channels[channel], numSamples);
+        writeToRing (brakeRings[channel], brakeWrite, channels[channel], numSamples);
+    }
+    shiftWrite = (shiftWrite + numSamples) & (shiftRingSize - 1);
+    brakeWrite = (brakeWrite + numSamples) & (brakeRingSize - 1);
+}
+
+// The heads' delays shrink by (speed − 1) per sample, so each read point advances by `speed`
+// samples per sample; a head wraps round its window where its gain is 0.
+RecordDeck::Heads RecordDeck::advanceHeads() noexcept
+{
+    headPosition -= speed - 1.0f;
+    if (headPosition <= 0.0f)
+        headPosition += window;
+    else if (headPosition > window)
+        headPosition -= window;
+
+    Heads heads;
+    heads.first = headPosition;
+    heads.second = headPosition + 0.5f * window;
+    if (heads.second > window)
+        heads.second -= window;
+
+    const auto sine = std::sin (juce::MathConstants<float>::pi * heads.first / window);
+    heads.firstGain = sine * sine;
+    heads.secondGain = 1.0f - heads.firstGain;
+    return heads;
+}
+
+// While the platter is slower than nominal the record falls behind the live signal; once the motor
+// is back to speed it catches up.
+void RecordDeck::advanceMotor (double maxLag) noexcept
+{
+    motorLevel = DeckModel::nextMotorLevel (motorLevel, deckRunning, steps);
+
+    if (! deckRunning && motorLevel <= 0.0f)
+    {
+        lag = 0.0;
+        catchUp = 0.0f;
+    }
+    else
+    {
+        lag = juce::jmin (maxLag, lag + static_cast<double> (1.0f - motorLevel));
+        if (deckRunning && motorLevel >= 1.0f && lag > 0.0 && catchUp <= 0.0f)
+            catchUp = 1.0f;
+    }
+}
+
+void RecordDeck::advanceCatchUp() noexcept
+{
+    if (catchUp > 0.0f)
+    {
+        catchUp -= catchUpStep;
+        if (catchUp <= 0.0f)
+        {
+            catchUp = 0.0f;
+            lag = 0.0;
+        }
+    }
+}
+
+float RecordDeck::readShifted (const float* ring, int mask, const Heads& heads) const noexcept
+{
+    const auto base = static_cast<float> (shiftWrite);
+    return heads.firstGain * Interpolation::catmullRomInMaskedRing (ring, mask, base - heads.first - readBehindWrite)
+           + heads.secondGain
+                 * Interpolation::catmullRomInMaskedRing (ring, mask, base - heads.second - readBehindWrite);
+}
+
+float RecordDeck::readTrailing (const float* ring, int mask, float position) const noexcept
+{
+    if (lag < linearReadLag)
+    {
+        const auto i = static_cast<int> (std::floor (position));
+        const auto t = position - static_cast<float> (i);
+        return Interpolation::linear (ring[static_cast<size_t> (i & mask)], ring[static_cast<size_t> ((i + 1) & mask)],
+                                      t);
+    }
+    return Interpolation::catmullRomInMaskedRing (ring, mask, position);
 }

@@ -56,7 +56,21 @@ public:
     float getCatchUp() const noexcept { return catchUp; }
 
 private:
+    /** The pitch shifter's two read heads at one sample, half a window apart, and their sin² gains. */
+    struct Heads
+    {
+        float first, second, firstGain, secondGain;
+    };
+
     void snapToTargets() noexcept;
+    void playStraight (const std::array<float*, 2>& channels, size_t numChannels, int numSamples) noexcept;
+    Heads advanceHeads() noexcept;
+    void advanceMotor (double maxLag) noexcept;
+    void advanceCatchUp() noexcept;
+    float readShifted (const float* ring, int mask, const Heads& heads) const noexcept;
+    /** The trailing record at `position`: read linearly right behind the write point, where the
+        cubic would reach ahead of it. */
+    float readTrailing (const float* ring, int mask, float position) const noexcept;
 
     bool deckRunning = true;
     float speedTarget = 1.0f;
