@@ -64,13 +64,14 @@ private:
 
     void snapToTargets() noexcept;
     void playStraight (const std::array<float*, 2>& channels, size_t numChannels, int numSamples) noexcept;
-    Heads advanceHeads() noexcept;
-    void advanceMotor (double maxLag) noexcept;
-    void advanceCatchUp() noexcept;
-    float readShifted (const float* ring, int mask, const Heads& heads) const noexcept;
+    // The steps of the per-sample loop, inline so that the loop stays one piece of code.
+    inline Heads advanceHeads() noexcept;
+    inline void advanceMotor (double maxLag) noexcept;
+    inline void advanceCatchUp() noexcept;
+    inline float readShifted (const float* ring, int mask, const Heads& heads) const noexcept;
     /** The trailing record at `position`: read linearly right behind the write point, where the
         cubic would reach ahead of it. */
-    float readTrailing (const float* ring, int mask, float position) const noexcept;
+    inline float readTrailing (const float* ring, int mask, float position) const noexcept;
 
     bool deckRunning = true;
     float speedTarget = 1.0f;

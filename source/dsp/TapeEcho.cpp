@@ -137,6 +137,35 @@ void TapeEcho::skipBlock (int numSamples) noexcept
     currentDelay = delayTarget;
 }
 
+float TapeEcho::nextHeadDelay (float maxDelay) noexcept
+{
+    currentDelay = delayTarget + (currentDelay - delayTarget) * glideFactor;
+
+    wowPhase += wowIncrement;
+    if (wowPhase >= 1.0f)
+        wowPhase -= 1.0f;
+
+    const auto noise = 2.0f * random.nextFloat() - 1.0f;
+    flutterState = noise + (flutterState - noise) * flutterFactor;
+
+    const auto base = currentDelay
+                      + sampleRate
+                            * (wowDepthSeconds * std::sin (juce::MathConstants<float>::twoPi * wowPhase)
+                               + flutterDepthSeconds * flutterNormaliser * flutterState);
+    return base < minDelay ? minDelay : juce::jmin (base, maxDelay);
+}
+
+float TapeEcho::readTape (const float* ring, float delay) const noexcept
+{
+    // Double keeps the fraction exact on long delays, where float steps are 1/128 sample.
+    auto r = static_cast<double> (writeIndex) - static_cast<double> (delay);
+    while (r < 0.0)
+        r += ringLength;
+    const auto k = static_cast<int> (r);
+    const auto t = static_cast<float> (r - k);
+    return Interpolation::catmullRomInRing (ring, ringLength, k, t);
+}
+
 void TapeEcho::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto numSamples = buffer.getNumSamples();
@@ -165,20 +194,7 @@ void TapeEcho::process (juce::AudioBuffer<float>& buffer) noexcept
 
     for (int n = 0; n < numSamples; ++n)
     {
-        currentDelay = delayTarget + (currentDelay - delayTarget) * glideFactor;
-
-        wowPhase += wowIncrement;
-        if (wowPhase >= 1.0f)
-            wowPhase -= 1.0f;
-
-        const auto noise = 2.0f * random.nextFloat() - 1.0f;
-        flutterState = noise + (flutterState - noise) * flutterFactor;
-
-        auto base = currentDelay
-                    + sampleRate
-                          * (wowDepthSeconds * std::sin (juce::MathConstants<float>::twoPi * wowPhase)
-                             + flutterDepthSeconds * flutterNormaliser * flutterState);
-        base = base < minDelay ? minDelay : juce::jmin (base, maxDelay);
+        const auto base = nextHeadDelay (maxDelay);
 
         const auto h = hold.getNextValue();
         const auto fb = feedback.getNextValue();
@@ -195,20 +211,8 @@ void TapeEcho::process (juce::AudioBuffer<float>& buffer) noexcept
         {
             const auto d = juce::jlimit (minDelay, maxDelay, offset[(size_t) j] + base);
             blockLongestRead = juce::jmax (blockLongestRead, d);
-            // Double keeps the fraction exact on long delays, where float steps are 1/128 sample.
-            auto r = static_cast<double> (writeIndex) - static_cast<double> (d);
-            while (r < 0.0)
-                r += length;
-            const auto k = static_cast<int> (r);
-            const auto t = static_cast<float> (r - k);
-            const auto y = Interpolation::catmullRomInRing (ring[(size_t) j], length, k, t);
-
-            auto& f = tapeFilters[(size_t) j];
-            f.lp1 = y + (f.lp1 - y) * lowPassFactor;
-            f.lp2 = f.lp1 + (f.lp2 - f.lp1) * lowPassFactor;
-            f.hp = f.lp2 + (f.hp - f.lp2) * highPassFactor;
-
-            wet[(size_t) j] = f.lp2 - f.hp;
+            wet[(size_t) j] =
+                tapeFilters[(size_t) j].process (readTape (ring[(size_t) j], d), lowPassFactor, highPassFactor);
             dry[(size_t) j] = io[(size_t) j][n];
             sat[(size_t) j] = saturate (wet[(size_t) j]);
         }

@@ -92,9 +92,27 @@ private:
         float lp1 = 0.0f;
         float lp2 = 0.0f;
         float hp = 0.0f;
+
+        /** The head's signal through the tape: band-limited by the two low-passes, less the lows. */
+        float process (float y, float lowPassFactor, float highPassFactor) noexcept
+        {
+            lp1 = y + (lp1 - y) * lowPassFactor;
+            lp2 = lp1 + (lp2 - lp1) * lowPassFactor;
+            hp = lp2 + (hp - lp2) * highPassFactor;
+            return lp2 - hp;
+        }
     };
 
     void skipBlock (int numSamples) noexcept;
+
+    // The steps of the per-sample loop, inline so that the loop stays one piece of code.
+
+    /** Glides the head toward its target time and adds the wow and flutter: the delay of this
+        sample, in samples, kept within the ring. */
+    inline float nextHeadDelay (float maxDelay) noexcept;
+
+    /** The tape `delay` samples behind the write point. */
+    inline float readTape (const float* ring, float delay) const noexcept;
 
     float delayTarget = 0.0f;
     float currentDelay = 0.0f;
