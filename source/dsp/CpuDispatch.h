@@ -17,8 +17,11 @@
 /* A whole function built twice, plain and AVX2, with the loader picking one as the plugin loads (an
    indirect function). It pays for serial per-sample loops too: the three-operand VEX forms save
    register copies, and int-to-float conversions lose their false dependency on the register's old
-   contents. Same operations in the same order, no FMA: the same samples. */
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && defined(__linux__)
+   contents. Same operations in the same order, no FMA: the same samples.
+   ThreadSanitizer instruments the loader's resolver too, which then runs before its runtime is up
+   and crashes the program as it loads, so a ThreadSanitizer build keeps the plain function. */
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(__clang__) && defined(__linux__) \
+    && ! defined(__SANITIZE_THREAD__)
 #define AMBREL_AVX2_CLONES __attribute__ ((target_clones ("avx2", "default")))
 #else
 #define AMBREL_AVX2_CLONES
