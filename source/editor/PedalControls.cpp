@@ -492,13 +492,10 @@ void SyncButton::paintButton (juce::Graphics& g, bool highlighted, bool)
 StatusLed::StatusLed (std::atomic<float>* bypassValue) : value (bypassValue), lit (readLit())
 {
     setInterceptsMouseClicks (false, false);
-    startTimer (pollIntervalMs);
+    polling.start();
 }
 
-StatusLed::~StatusLed()
-{
-    stopTimer();
-}
+StatusLed::~StatusLed() = default;
 
 bool StatusLed::readLit() const noexcept
 {
@@ -506,7 +503,7 @@ bool StatusLed::readLit() const noexcept
     return value == nullptr || value->load() < 0.5f;
 }
 
-void StatusLed::timerCallback()
+void StatusLed::poll()
 {
     const auto now = readLit();
     if (now != lit)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/FrameTicker.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
@@ -155,9 +157,8 @@ private:
 };
 
 /** A red power lamp, lit while the effects are on (the bypass value below 0.5). It polls the
-    value every 50 ms from its own timer, started here for the lamp's whole life, and never takes
-    a mouse click. */
-class StatusLed : public juce::Component, private juce::Timer
+    value every 50 ms for the lamp's whole life, and never takes a mouse click. */
+class StatusLed : public juce::Component
 {
 public:
     explicit StatusLed (std::atomic<float>* bypassValue);
@@ -170,11 +171,12 @@ public:
     static constexpr int pollIntervalMs = 50;
 
 private:
-    void timerCallback() override;
+    void poll();
     bool readLit() const noexcept;
 
     std::atomic<float>* value;
     bool lit;
+    FrameTicker polling { *this, pollIntervalMs, [this] { poll(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StatusLed)
 };

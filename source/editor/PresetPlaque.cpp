@@ -67,7 +67,7 @@ PresetPlaque::PresetPlaque (PresetManager& presetManager) : manager (presetManag
     };
 
     refresh();
-    startTimer (pollIntervalMs);
+    polling.start();
 }
 
 PresetPlaque::~PresetPlaque() = default;
@@ -78,11 +78,6 @@ void PresetPlaque::refresh()
     cachedIndex = manager.getCurrentIndex();
     cachedName = manager.displayName();
     repaint();
-}
-
-void PresetPlaque::timerCallback()
-{
-    poll();
 }
 
 void PresetPlaque::poll()

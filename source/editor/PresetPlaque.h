@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/FrameTicker.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class PresetManager;
@@ -9,7 +11,7 @@ class PresetManager;
     edited, and arrows at both ends that step through the list. A click opens the preset menu with
     Save, Delete and Show Preset Folder. The plaque holds no preset data: it asks the preset manager
     and polls it for changes made elsewhere (host program changes, state restores, edits). */
-class PresetPlaque : public juce::Component, public juce::SettableTooltipClient, private juce::Timer
+class PresetPlaque : public juce::Component, public juce::SettableTooltipClient
 {
 public:
     /** A gold triangle that steps to the previous or next preset. */
@@ -83,7 +85,6 @@ public:
     juce::Colour accentColour { 0xffd8b25a };
 
 private:
-    void timerCallback() override;
     juce::Rectangle<float> textArea() const;
     /** The component the dialogs are centred on. */
     juce::Component* dialogAnchor();
@@ -96,6 +97,7 @@ private:
     int cachedIndex = -2; // never a real index, so the first poll refreshes
     bool cachedModified = false;
     bool hovering = false;
+    FrameTicker polling { *this, pollIntervalMs, [this] { poll(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetPlaque)
 };

@@ -72,6 +72,8 @@ inline void addToDesktop (juce::Component& component)
 {
     static const bool handlerInstalled = []
     {
+        // The framework loads the X library with its first use of the display.
+        juce::Desktop::getInstance().getDisplays();
         using Handler = int (*) (void*, void*);
         using SetHandler = Handler (*) (Handler);
         if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
