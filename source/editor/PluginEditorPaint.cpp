@@ -56,9 +56,7 @@ void SorvaneAudioProcessorEditor::paint (juce::Graphics& g)
     // frames, the turntable's cached backdrop) hides everything under it: the enclosure there
     // would be painted for nothing.
     const auto deck = turntable.getPosition();
-    g.excludeClipRegion (
-        turntable.opaqueAreaFor (g.getClipBounds() - deck, g.getInternalContext().getPhysicalPixelScaleFactor())
-        + deck);
+    g.excludeClipRegion (turntable.opaqueAreaFor (g.getClipBounds() - deck, g.getInternalContext()) + deck);
 
     // Enamelled enclosure with a soft diagonal band of light.
     g.setGradientFill ({ PedalColours::enclosureTop, 0.0f, 0.0f, PedalColours::enclosureBot, 0.0f, h, false });

@@ -1,6 +1,7 @@
 #include "editor/Turntable.h"
 
 #include "dsp/DeckModel.h"
+#include "editor/ImageBlend.h"
 #include "editor/Palette.h"
 #include "editor/PedalLookAndFeel.h"
 
@@ -79,8 +80,7 @@ void Turntable::bypassChanged (float value)
 void Turntable::startAnimation()
 {
     lastTickMs = juce::Time::getMillisecondCounterHiRes();
-    if (! isTimerRunning())
-        startTimer (frameIntervalMs);
+    animation.start();
 }
 
 float Turntable::targetSpeed() const
@@ -172,10 +172,11 @@ void Turntable::forgetBackdrop()
 {
     backdrop = {};
     labelSheen = {};
+    labelFrame = {};
 }
 
 //==============================================================================
-void Turntable::timerCallback()
+void Turntable::nextFrame()
 {
     const auto now = juce::Time::getMillisecondCounterHiRes();
     const auto seconds = (now - lastTickMs) / 1000.0;
@@ -221,7 +222,7 @@ juce::RectangleList<int> Turntable::advance (double seconds)
 
     armWasMoving = false;
     if (motorLevel == 0.0f)
-        stopTimer();
+        animation.stop();
 
     return repainted;
 }
@@ -279,21 +280,15 @@ void Turntable::paint (juce::Graphics& g)
 
     // While the record spins only bands over the label are repainted; the arm and its rest lie
     // outside them, and skipping them there changes no pixel. Under the label nothing else moves,
-    // so those frames copy the cached backdrop instead of painting the record and its shadow (and
-    // the editor leaves out its enclosure there); the copy leaves out the square the label's
-    // paper covers, and the label's sheen, fixed too, is laid over it from its own copy.
-    const auto clip = g.getClipBounds();
-    if (paintsFromBackdrop (clip, g.getInternalContext().getPhysicalPixelScaleFactor()))
+    // so those frames start from the cached backdrop instead of painting the record and its
+    // shadow (and the editor leaves out its enclosure there), turn the label over it and lay the
+    // label's sheen, fixed too, over that from its own copy; the result is drawn in one piece.
+    if (paintsFromBackdrop (g.getClipBounds(), g.getInternalContext()))
     {
         if (backdrop.isNull())
             renderBackdrop();
-        {
-            juce::Graphics::ScopedSaveState state (g);
-            g.excludeClipRegion (opaqueLabelArea());
-            g.drawImageAt (backdrop, backdropArea.getX(), backdropArea.getY());
-        }
-        paintLabel (g);
-        g.drawImageAt (labelSheen, backdropArea.getX(), backdropArea.getY());
+        composeLabelFrame();
+        g.drawImageAt (labelFrame, backdropArea.getX(), backdropArea.getY());
     }
     else
     {
@@ -340,13 +335,41 @@ void Turntable::paintLabel (juce::Graphics& g) const
 {
     if (labelImage.isValid())
     {
-        const auto labelSide = (float) labelImage.getWidth();
         g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-        g.drawImageTransformed (labelImage, juce::AffineTransform::translation (-0.5f * labelSide, -0.5f * labelSide)
-                                                .scaled (2.0f * labelRatio * radius / labelSide)
-                                                .rotated (platterAngle)
-                                                .translated (centre));
+        g.drawImageTransformed (labelImage, labelTransform());
     }
+}
+
+juce::AffineTransform Turntable::labelTransform() const
+{
+    const auto labelSide = (float) labelImage.getWidth();
+    return juce::AffineTransform::translation (-0.5f * labelSide, -0.5f * labelSide)
+        .scaled (2.0f * labelRatio * radius / labelSide)
+        .rotated (platterAngle)
+        .translated (centre);
+}
+
+void Turntable::composeLabelFrame()
+{
+    // The frame is composed in a bitmap of its own and drawn in one piece. The label is turned
+    // with the renderer's own steps, in the window's coordinates where the renderer works too,
+    // so that every position rounds as it does in a full repaint: the frame matches one pixel
+    // for pixel. Turned through the graphics context instead, the label is stepped along each
+    // repainted band from the band's edge, which moves its last bit or two.
+    if (labelFrame.isNull())
+        labelFrame = juce::Image (juce::Image::ARGB, backdrop.getWidth(), backdrop.getHeight(), false);
+
+    const juce::Image::BitmapData frame (labelFrame, juce::Image::BitmapData::readWrite);
+    ImageBlend::copy (frame, juce::Image::BitmapData (backdrop, juce::Image::BitmapData::readOnly));
+    if (labelImage.isValid())
+    {
+        const auto inWindow = getTopLevelComponent()->getLocalPoint (this, juce::Point<int>());
+        ImageBlend::transformedOver (frame, inWindow + backdropArea.getPosition(),
+                                     juce::Image::BitmapData (labelImage, juce::Image::BitmapData::readOnly),
+                                     labelTransform().translated ((float) inWindow.x, (float) inWindow.y),
+                                     centre + inWindow.toFloat(), labelRatio * radius + labelEdgeWidth);
+    }
+    ImageBlend::over (frame, juce::Image::BitmapData (labelSheen, juce::Image::BitmapData::readOnly));
 }
 
 void Turntable::paintLabelSheen (juce::Graphics& g) const
@@ -387,13 +410,19 @@ juce::Rectangle<int> Turntable::opaqueLabelArea() const
     return { left, top, (int) std::floor (square.getRight()) - left, (int) std::floor (square.getBottom()) - top };
 }
 
-juce::Rectangle<int> Turntable::opaqueAreaFor (juce::Rectangle<int> clip, float scale) const
+juce::Rectangle<int> Turntable::opaqueAreaFor (juce::Rectangle<int> clip, juce::LowLevelGraphicsContext& context) const
 {
-    return paintsFromBackdrop (clip, scale) ? backdropArea : opaqueLabelArea();
+    return paintsFromBackdrop (clip, context) ? backdropArea : opaqueLabelArea();
 }
 
-bool Turntable::paintsFromBackdrop (juce::Rectangle<int> clip, float scale) const
+bool Turntable::paintsFromBackdrop (juce::Rectangle<int> clip, juce::LowLevelGraphicsContext& context) const
 {
+    // The frames are composed with the framework's software renderer's own arithmetic, so they
+    // stand in only for that renderer's pictures.
+    if (dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context) == nullptr)
+        return false;
+
+    const auto scale = context.getPhysicalPixelScaleFactor();
     // Only at the window's own scale: a backdrop cached in whole pixels cannot stand in for a
     // picture at another scale. Without the editor behind there is no enclosure to cache.
     return ! renderingBackdrop && getParentComponent() != nullptr && juce::approximatelyEqual (scale, 1.0f)
@@ -402,31 +431,56 @@ bool Turntable::paintsFromBackdrop (juce::Rectangle<int> clip, float scale) cons
 
 void Turntable::renderBackdrop()
 {
-    // Painted by the same code as a full repaint, in the same whole-pixel positions, so the copies
-    // look like what they stand for. The editor is asked for its own background only; siblings
-    // that share the area would be painted over the label in either case. The sheen is kept on
-    // its own, on nothing: blending that copy over the label gives what filling it there gives.
-    const auto blank = [this]
-    { return juce::Image (juce::Image::ARGB, backdropArea.getWidth(), backdropArea.getHeight(), true); };
+    // Painted by the same code as a full repaint of the window, in the window's coordinates and
+    // with the clips the window's paint has, so the copies are what they stand for pixel for
+    // pixel: how a fill steps along its rows, and where its positions round, depends on both.
+    // The editor is asked for its own background only; siblings that share the area would be
+    // painted over the label in either case. The sheen is kept on its own, on nothing: blending
+    // that copy over the label gives what filling it there gives.
+    auto* editor = getParentComponent();
+    auto* window = getTopLevelComponent();
+    const auto editorInWindow = window->getLocalPoint (editor, juce::Point<int>());
+    const auto inWindow = window->getLocalPoint (this, juce::Point<int>());
     const juce::ScopedValueSetter<bool> rendering (renderingBackdrop, true);
 
-    backdrop = blank();
+    const auto render = [&] (auto&& paintSteps)
     {
-        juce::Graphics g (backdrop);
-        g.setOrigin (-backdropArea.getPosition());
-        if (auto* editor = getParentComponent())
+        juce::Image picture (juce::Image::ARGB, window->getWidth(), window->getHeight(), true);
         {
-            juce::Graphics::ScopedSaveState state (g);
-            g.setOrigin (-getPosition());
-            editor->paint (g);
+            juce::Graphics g (picture);
+            paintSteps (g);
         }
-        paintRecord (g);
-    }
+        juce::Image copy (juce::Image::ARGB, backdropArea.getWidth(), backdropArea.getHeight(), false);
+        const auto area = backdropArea + inWindow;
+        ImageBlend::copy (juce::Image::BitmapData (copy, juce::Image::BitmapData::writeOnly),
+                          juce::Image::BitmapData (picture, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                                                   juce::Image::BitmapData::readOnly));
+        return copy;
+    };
+    const auto toTurntable = [&] (juce::Graphics& g)
+    {
+        g.setOrigin (inWindow);
+        g.reduceClipRegion (getLocalBounds());
+    };
 
-    labelSheen = blank();
-    juce::Graphics g (labelSheen);
-    g.setOrigin (-backdropArea.getPosition());
-    paintLabelSheen (g);
+    backdrop = render (
+        [&] (juce::Graphics& g)
+        {
+            {
+                juce::Graphics::ScopedSaveState state (g);
+                g.setOrigin (editorInWindow);
+                g.reduceClipRegion (editor->getLocalBounds());
+                editor->paint (g);
+            }
+            toTurntable (g);
+            paintRecord (g);
+        });
+    labelSheen = render (
+        [&] (juce::Graphics& g)
+        {
+            toTurntable (g);
+            paintLabelSheen (g);
+        });
 }
 
 juce::Rectangle<float> Turntable::labelBounds() const

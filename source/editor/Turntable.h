@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/FrameTicker.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -9,7 +11,7 @@
     click on the arm (or its pivot) toggles `bypass`. The platter follows `ttRpm` and `ttPitch` and
     steps the audio deck's own motor and speed model once a frame, so what the user sees follows
     what they hear. Message thread only. */
-class Turntable : public juce::Component, private juce::Timer
+class Turntable : public juce::Component
 {
 public:
     /** 33⅓ rpm in radians per second. */
@@ -31,8 +33,8 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
 
     /** One animation step of `seconds`: arm, motor, platter speed and angle, then the repaint.
-        Returns the area it repainted (empty when nothing changed on screen). The timer calls it
-        with the time since its previous tick. */
+        Returns the area it repainted (empty when nothing changed on screen). Each frame of the
+        animation calls it with the time since the previous one. */
     juce::RectangleList<int> advance (double seconds);
 
     /** A gradient across the tonearm: from the arm point (−halfWidth, 0) to (halfWidth, 0) mapped
@@ -53,7 +55,7 @@ public:
     float getSpeed() const noexcept { return speed; }
     float getPlatterAngle() const noexcept { return platterAngle; }
     bool isRunning() const noexcept { return running; }
-    bool isAnimating() const noexcept { return isTimerRunning(); }
+    bool isAnimating() const noexcept { return animation.isRunning(); }
     const juce::Image& getRecordImage() const noexcept { return recordImage; }
     const juce::Image& getLabelImage() const noexcept { return labelImage; }
 
@@ -66,18 +68,17 @@ public:
         Empty before the first layout. */
     juce::Rectangle<int> opaqueLabelArea() const;
 
-    /** What a paint of `clip` (in this component's coordinates, at `scale` device pixels per
-        pixel) covers with opaque pixels, so that the editor behind may leave it out: the whole
-        label reach while only the label is repainted and the backdrop is cached, otherwise the
-        label's opaque square. */
-    juce::Rectangle<int> opaqueAreaFor (juce::Rectangle<int> clip, float scale) const;
+    /** What a paint of `clip` (in this component's coordinates) through `context` covers with
+        opaque pixels, so that the editor behind may leave it out: the whole label reach while only
+        the label is repainted from the cached backdrop, otherwise the label's opaque square. */
+    juce::Rectangle<int> opaqueAreaFor (juce::Rectangle<int> clip, juce::LowLevelGraphicsContext& context) const;
 
     /** Rotation by `angle` about the pivot: maps arm coordinates (the arm runs from the pivot
         along +y, the stylus at (−6, armLength)) into the component. */
     juce::AffineTransform armTransform (float angle) const;
 
 private:
-    void timerCallback() override;
+    void nextFrame();
     void bypassChanged (float value);
     void startAnimation();
     float targetSpeed() const;
@@ -85,10 +86,12 @@ private:
     static juce::Image renderRecord (int size);
     static juce::Image renderLabel (int size);
 
-    bool paintsFromBackdrop (juce::Rectangle<int> clip, float scale) const;
+    bool paintsFromBackdrop (juce::Rectangle<int> clip, juce::LowLevelGraphicsContext& context) const;
     void renderBackdrop();
     void forgetBackdrop();
     void paintRecord (juce::Graphics& g) const;
+    juce::AffineTransform labelTransform() const;
+    void composeLabelFrame();
     void paintLabel (juce::Graphics& g) const;
     void paintLabelSheen (juce::Graphics& g) const;
     void paintSpindle (juce::Graphics& g) const;
@@ -101,6 +104,7 @@ private:
     juce::Rectangle<int> armRestArea() const;
     juce::Rectangle<int> armArea() const;
 
+    FrameTicker animation { *this, frameIntervalMs, [this] { nextFrame(); } };
     juce::ParameterAttachment attachment;
     const std::atomic<float>* rpm;
     const std::atomic<float>* pitch;
@@ -129,6 +133,7 @@ private:
     // instead of painting them again.
     juce::Image backdrop;
     juce::Image labelSheen;
+    juce::Image labelFrame; // the backdrop with the label and its sheen over it, composed each frame
     juce::Rectangle<int> backdropArea;
     bool renderingBackdrop = false;
 

@@ -212,9 +212,7 @@ TEST_F (DeckAssemblyTest, FramesThatRepaintOnlyTheLabelLookLikeAFullRepaint)
 
         juce::Image full (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
         paintInto (full, everything);
-        // The label's resampling steps along each row of the repainted area, so where a band
-        // begins can move its last bit or two; anything stale or missing would show far more.
-        EXPECT_LE (GuiTestTools::largestDifference (screen, full), 2) << "at " << turntable.getPlatterAngle() << " rad";
+        EXPECT_EQ (GuiTestTools::largestDifference (screen, full), 0) << "at " << turntable.getPlatterAngle() << " rad";
     }
 }
 
