@@ -188,32 +188,47 @@ TEST_F (DeckAssemblyTest, FramesThatRepaintOnlyTheLabelLookLikeAFullRepaint)
 {
     auto& e = open();
     auto& turntable = deckWidget<Turntable> (e);
-    const auto paintInto = [&e] (juce::Image& image, const juce::RectangleList<int>& area)
-    {
-        juce::Graphics g (image);
-        g.reduceClipRegion (area);
-        e.paintEntireComponent (g, true);
-    };
-    const juce::RectangleList<int> everything (e.getLocalBounds());
-    juce::Image screen (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
-    paintInto (screen, everything);
 
-    // Nine stretches of 13 frames (0.73 rad each): more than a whole turn, each frame painted
-    // onto the same picture as the window would.
-    for (int step = 0; step < 9; ++step)
+    // Stretches of 13 frames (0.73 rad each), each frame painted onto the same picture of the
+    // window as the window would, then compared with a full repaint.
+    const auto checkFrames = [&turntable] (juce::Component& window, int stretches)
     {
-        for (int frame = 0; frame < 13; ++frame)
+        const auto paintInto = [&window] (juce::Image& image, const juce::RectangleList<int>& area)
         {
-            auto repainted = turntable.advance (0.016);
-            ASSERT_FALSE (repainted.isEmpty());
-            repainted.offsetAll (turntable.getPosition());
-            paintInto (screen, repainted);
-        }
+            juce::Graphics g (image);
+            g.reduceClipRegion (area);
+            window.paintEntireComponent (g, true);
+        };
+        const juce::RectangleList<int> everything (window.getLocalBounds());
+        juce::Image screen (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
+        paintInto (screen, everything);
 
-        juce::Image full (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
-        paintInto (full, everything);
-        EXPECT_EQ (GuiTestTools::largestDifference (screen, full), 0) << "at " << turntable.getPlatterAngle() << " rad";
-    }
+        for (int step = 0; step < stretches; ++step)
+        {
+            for (int frame = 0; frame < 13; ++frame)
+            {
+                auto repainted = turntable.advance (0.016);
+                ASSERT_FALSE (repainted.isEmpty());
+                repainted.offsetAll (window.getLocalPoint (&turntable, juce::Point<int>()));
+                paintInto (screen, repainted);
+            }
+
+            juce::Image full (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
+            paintInto (full, everything);
+            EXPECT_EQ (GuiTestTools::largestDifference (screen, full), 0)
+                << "at " << turntable.getPlatterAngle() << " rad";
+        }
+    };
+
+    // More than a whole turn with the editor as the window, then with the editor moved down
+    // inside a window, as when the standalone app shows a bar above it.
+    checkFrames (e, 9);
+    juce::Component window;
+    window.setSize (e.getWidth(), e.getHeight() + 23);
+    window.addAndMakeVisible (e);
+    e.setTopLeftPosition (0, 23);
+    checkFrames (window, 3);
+    window.removeChildComponent (&e);
 }
 
 TEST_F (DeckAssemblyTest, SnapshotsOfTheWholeEditor)
