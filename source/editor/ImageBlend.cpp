@@ -191,22 +191,12 @@ void copy (const juce::Image::BitmapData& dest, const juce::Image::BitmapData& s
 void over (const juce::Image::BitmapData& dest, const juce::Image::BitmapData& source) noexcept
 {
     jassert (dest.width == source.width && dest.height == source.height);
-
-    // The framework's blend of a premultiplied pixel, two channels to a word, written out on
-    // plain words so that the compiler can take several pixels at once.
-    using juce::clampPixelComponents, juce::maskPixelComponents;
     for (int y = 0; y < dest.height; ++y)
     {
-        auto* out = reinterpret_cast<juce::uint32*> (dest.getLinePointer (y));
-        const auto* in = reinterpret_cast<const juce::uint32*> (source.getLinePointer (y));
+        auto* out = pixelAt (dest, 0, y);
+        const auto* in = pixelAt (source, 0, y);
         for (int x = 0; x < dest.width; ++x)
-        {
-            const auto src = in[x], dst = out[x];
-            const auto alpha = 0x100u - (src >> 24);
-            const auto evens = (src & 0x00ff00ffu) + maskPixelComponents ((dst & 0x00ff00ffu) * alpha);
-            const auto odds = ((src >> 8) & 0x00ff00ffu) + maskPixelComponents (((dst >> 8) & 0x00ff00ffu) * alpha);
-            out[x] = clampPixelComponents (evens) | (clampPixelComponents (odds) << 8);
-        }
+            out[x].blend (in[x]);
     }
 }
 

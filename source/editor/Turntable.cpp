@@ -363,7 +363,7 @@ void Turntable::composeLabelFrame()
     ImageBlend::copy (frame, juce::Image::BitmapData (backdrop, juce::Image::BitmapData::readOnly));
     if (labelImage.isValid())
     {
-        const auto inWindow = getTopLevelComponent()->getLocalPoint (this, juce::Point<int>());
+        const auto inWindow = positionInWindow();
         ImageBlend::transformedOver (frame, inWindow + backdropArea.getPosition(),
                                      juce::Image::BitmapData (labelImage, juce::Image::BitmapData::readOnly),
                                      labelTransform().translated ((float) inWindow.x, (float) inWindow.y),
@@ -440,7 +440,7 @@ void Turntable::renderBackdrop()
     auto* editor = getParentComponent();
     auto* window = getTopLevelComponent();
     const auto editorInWindow = window->getLocalPoint (editor, juce::Point<int>());
-    const auto inWindow = window->getLocalPoint (this, juce::Point<int>());
+    const auto inWindow = positionInWindow();
     const juce::ScopedValueSetter<bool> rendering (renderingBackdrop, true);
 
     const auto render = [&] (auto&& paintSteps)
@@ -481,6 +481,11 @@ void Turntable::renderBackdrop()
             toTurntable (g);
             paintLabelSheen (g);
         });
+}
+
+juce::Point<int> Turntable::positionInWindow() const
+{
+    return getTopLevelComponent()->getLocalPoint (this, juce::Point<int>());
 }
 
 juce::Rectangle<float> Turntable::labelBounds() const

@@ -88,6 +88,9 @@ private:
 
     bool paintsFromBackdrop (juce::Rectangle<int> clip, juce::LowLevelGraphicsContext& context) const;
     void renderBackdrop();
+    /** Where the turntable's top-left corner lies in its window, whose coordinates the renderer
+        works in. */
+    juce::Point<int> positionInWindow() const;
     void forgetBackdrop();
     void paintRecord (juce::Graphics& g) const;
     juce::AffineTransform labelTransform() const;
