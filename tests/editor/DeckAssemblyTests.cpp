@@ -215,8 +215,7 @@ TEST_F (DeckAssemblyTest, FramesThatRepaintOnlyTheLabelLookLikeAFullRepaint)
 
             juce::Image full (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
             paintInto (full, everything);
-            EXPECT_EQ (GuiTestTools::largestDifference (screen, full), 0)
-                << "at " << turntable.getPlatterAngle() << " rad";
+            EXPECT_TRUE (GuiTestTools::picturesMatch (full, screen)) << "at " << turntable.getPlatterAngle() << " rad";
         }
     };
 

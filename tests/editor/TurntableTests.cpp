@@ -281,7 +281,7 @@ TEST_F (TurntableTest, RepaintingOnlyTheLabelLooksTheSameAsRepaintingEverything)
     juce::Image full (juce::Image::ARGB, deckWidth, deckHeight, true);
     paintInto (full, juce::RectangleList<int> (turntable->getLocalBounds()));
 
-    EXPECT_LE (GuiTestTools::largestDifference (screen, full), 1);
+    EXPECT_TRUE (GuiTestTools::picturesMatch (full, screen));
 }
 
 TEST_F (TurntableTest, TheLabelHidesWhateverLiesUnderItsOpaqueSquareAtEveryAngle)
