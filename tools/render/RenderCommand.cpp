@@ -87,7 +87,9 @@ struct RenderPosition
 
     double fraction() const
     {
-        return inputSamples > 0 ? juce::jmin (1.0, static_cast<double> (outputSamples) / inputSamples) : 1.0;
+        return inputSamples > 0
+                   ? juce::jmin (1.0, static_cast<double> (outputSamples) / static_cast<double> (inputSamples))
+                   : 1.0;
     }
 };
 
