@@ -254,7 +254,7 @@ void PresetPlaque::menuItemChosen (int result)
         const auto folder = PresetManager::userFolder();
         if (! folder.isDirectory())
             folder.createDirectory();
-        folder.revealToUser();
+        folderOpener.open (folder);
     }
 
     refresh();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/FolderOpener.h"
 #include "editor/FrameTicker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -98,6 +99,7 @@ private:
     bool cachedModified = false;
     bool hovering = false;
     FrameTicker polling { *this, pollIntervalMs, [this] { poll(); } };
+    FolderOpener folderOpener { *this, "Show Preset Folder", "Your presets are in this folder:" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetPlaque)
 };
