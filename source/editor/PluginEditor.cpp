@@ -22,6 +22,37 @@ constexpr float cellWeights[] = { 70.0f, 56.0f, 56.0f, 56.0f, 72.0f };
 constexpr float cellWeightSum = 310.0f;
 
 const juce::StringArray offOn { "Off", "On" };
+
+/** What each knob's tooltip says, by the parameter it is bound to: the control's full name, then
+    what it does. A knob that changes parameters with tempo sync changes its tooltip with them. */
+juce::String knobTooltip (const juce::String& paramID)
+{
+    static constexpr std::pair<const char*, const char*> tooltips[] = {
+        { ParamId::fuzz, "Fuzz: how hard the transistor clips, from a gritty edge to a thick, sustaining fuzz" },
+        { ParamId::fuzzTone, "Fuzz Tone: dark and woolly to bright and fizzy (fuzz only, not the clean blend)" },
+        { ParamId::fuzzBlend, "Fuzz Blend: the fuzz against the clean signal (100 % = fuzz only)" },
+        { ParamId::tremRate, "Tremolo Rate: pulses per second" },
+        { ParamId::tremDiv, "Tremolo Note: the length of one pulse, locked to the host tempo" },
+        { ParamId::tremDepth, "Tremolo Depth: how far the volume dips on each pulse" },
+        { ParamId::tremStereo, "Tremolo Stereo: 0 % pulses both sides together; 100 % pans left to right" },
+        { ParamId::echoTime, "Echo Time: the time between the repeats" },
+        { ParamId::echoDiv, "Echo Note: the time between the repeats, locked to the host tempo" },
+        { ParamId::echoRepeats, "Echo Repeats: how long the repeats go on; turned up high, the tape runs away" },
+        { ParamId::echoMix, "Echo Mix: how loud the repeats are against the dry signal" },
+        { ParamId::verbDecay, "Reverb Decay: how long the reverb rings on" },
+        { ParamId::verbTone, "Reverb Tone: darkens or brightens the reverb tail" },
+        { ParamId::verbMix, "Reverb Mix: how loud the reverb is against the dry signal" },
+        { ParamId::highPass, "High Pass: turn up to thin out the low end (fully down = off)" },
+        { ParamId::lowPass, "Low Pass: turn down to roll off the highs (fully up = off)" },
+        { ParamId::tone, "Tone: tilts the whole sound darker or brighter (centre = flat)" },
+        { ParamId::wear, "Wear: ages the sound like an old record, with a narrower band, wow, flutter and crackle" },
+        { ParamId::volume, "Volume: the output level, from -24 dB to +12 dB" },
+    };
+    for (const auto& [id, tooltip] : tooltips)
+        if (paramID == id)
+            return tooltip;
+    return {};
+}
 } // namespace
 
 //==============================================================================
@@ -55,46 +86,34 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
 
     setLookAndFeel (&lookAndFeel);
 
-    // Every knob: its parameter, its caption, the caption's size and the tooltip of those that need
-    // more than their caption.
+    // Every knob: its parameter, its caption and the caption's size.
     const struct
     {
         Knob& knob;
         const char* paramID;
         const char* name;
         float labelFontHeight;
-        const char* tooltip;
     } knobs[] = {
-        { fuzzKnob, ParamId::fuzz, "Fuzz", moduleLabelFontHeight, nullptr },
-        { fuzzToneKnob, ParamId::fuzzTone, "Tone", moduleLabelFontHeight,
-          "Fuzz Tone: dark and woolly to bright and fizzy (fuzz only, not the clean blend)" },
-        { fuzzBlendKnob, ParamId::fuzzBlend, "Blend", moduleLabelFontHeight, nullptr },
-        { tremRateKnob, ParamId::tremRate, "Rate", moduleLabelFontHeight, nullptr },
-        { tremDepthKnob, ParamId::tremDepth, "Depth", moduleLabelFontHeight, nullptr },
-        { tremStereoKnob, ParamId::tremStereo, "Stereo", moduleLabelFontHeight,
-          "Tremolo Stereo: 0% pulses both sides together; 100% pans left to right" },
-        { echoTimeKnob, ParamId::echoTime, "Time", moduleLabelFontHeight, nullptr },
-        { echoRepeatsKnob, ParamId::echoRepeats, "Repeats", moduleLabelFontHeight, nullptr },
-        { echoMixKnob, ParamId::echoMix, "Mix", moduleLabelFontHeight, nullptr },
-        { verbDecayKnob, ParamId::verbDecay, "Decay", moduleLabelFontHeight, nullptr },
-        { verbToneKnob, ParamId::verbTone, "Tone", moduleLabelFontHeight,
-          "Reverb Tone: darkens or brightens the reverb tail" },
-        { verbMixKnob, ParamId::verbMix, "Mix", moduleLabelFontHeight, nullptr },
-        { highPassKnob, ParamId::highPass, "High Pass", masterLabelFontHeight,
-          "High Pass: turn up to thin out the low end (fully down = off)" },
-        { lowPassKnob, ParamId::lowPass, "Low Pass", masterLabelFontHeight,
-          "Low Pass: turn down to roll off the highs (fully up = off)" },
-        { toneKnob, ParamId::tone, "Tone", masterLabelFontHeight, nullptr },
-        { wearKnob, ParamId::wear, "Wear", masterLabelFontHeight,
-          "Ages the sound like an old record: narrower bandwidth, wow, flutter and surface crackle" },
-        { volumeKnob, ParamId::volume, "Volume", masterLabelFontHeight, nullptr },
+        { fuzzKnob, ParamId::fuzz, "Fuzz", moduleLabelFontHeight },
+        { fuzzToneKnob, ParamId::fuzzTone, "Tone", moduleLabelFontHeight },
+        { fuzzBlendKnob, ParamId::fuzzBlend, "Blend", moduleLabelFontHeight },
+        { tremRateKnob, ParamId::tremRate, "Rate", moduleLabelFontHeight },
+        { tremDepthKnob, ParamId::tremDepth, "Depth", moduleLabelFontHeight },
+        { tremStereoKnob, ParamId::tremStereo, "Stereo", moduleLabelFontHeight },
+        { echoTimeKnob, ParamId::echoTime, "Time", moduleLabelFontHeight },
+        { echoRepeatsKnob, ParamId::echoRepeats, "Repeats", moduleLabelFontHeight },
+        { echoMixKnob, ParamId::echoMix, "Mix", moduleLabelFontHeight },
+        { verbDecayKnob, ParamId::verbDecay, "Decay", moduleLabelFontHeight },
+        { verbToneKnob, ParamId::verbTone, "Tone", moduleLabelFontHeight },
+        { verbMixKnob, ParamId::verbMix, "Mix", moduleLabelFontHeight },
+        { highPassKnob, ParamId::highPass, "High Pass", masterLabelFontHeight },
+        { lowPassKnob, ParamId::lowPass, "Low Pass", masterLabelFontHeight },
+        { toneKnob, ParamId::tone, "Tone", masterLabelFontHeight },
+        { wearKnob, ParamId::wear, "Wear", masterLabelFontHeight },
+        { volumeKnob, ParamId::volume, "Volume", masterLabelFontHeight },
     };
     for (const auto& k : knobs)
-    {
         setupKnob (k.knob, k.paramID, k.name, k.labelFontHeight);
-        if (k.tooltip != nullptr)
-            k.knob.setTooltip (k.tooltip);
-    }
 
     setupSelector (fuzzOctave, ParamId::fuzzOctave, "OCTAVE", offOn,
                    "Octave: rectifies the signal before the fuzz so it rings an octave up (best on single notes, "
@@ -182,6 +201,7 @@ void SorvaneAudioProcessorEditor::setupKnob (Knob& knob, const juce::String& par
 void SorvaneAudioProcessorEditor::bindKnob (Knob& knob, const juce::String& paramID, const juce::String& name)
 {
     knob.name = name;
+    knob.setTooltip (knobTooltip (paramID));
 
     // The old binding goes first, so that adapting the knob to the new range writes nothing
     // back to the parameter it leaves.

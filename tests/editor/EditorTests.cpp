@@ -222,29 +222,42 @@ TEST_F (EditorTest, LayoutAtTheFixedSize)
 TEST_F (EditorTest, CaptionsAndTooltipsAtRest)
 {
     auto& e = open();
-    const std::tuple<const char*, const char*, const char*> knobs[] = {
-        { "fuzz", "FUZZ", "" },
-        { "fuzzTone", "TONE", "Fuzz Tone: dark and woolly to bright and fizzy (fuzz only, not the clean blend)" },
-        { "tremRate", "RATE", "" },
-        { "tremStereo", "STEREO", "Tremolo Stereo: 0% pulses both sides together; 100% pans left to right" },
-        { "echoTime", "TIME", "" },
-        { "echoRepeats", "REPEATS", "" },
-        { "verbTone", "TONE", "Reverb Tone: darkens or brightens the reverb tail" },
-        { "highPass", "HIGH PASS", "High Pass: turn up to thin out the low end (fully down = off)" },
-        { "lowPass", "LOW PASS", "Low Pass: turn down to roll off the highs (fully up = off)" },
-        { "tone", "TONE", "" },
-        { "wear", "WEAR", "Ages the sound like an old record: narrower bandwidth, wow, flutter and surface crackle" },
-        { "volume", "VOLUME", "" },
+    const std::pair<const char*, const char*> knobs[] = {
+        { "fuzz", "FUZZ" },          { "fuzzTone", "TONE" },     { "fuzzBlend", "BLEND" }, { "tremRate", "RATE" },
+        { "tremDepth", "DEPTH" },    { "tremStereo", "STEREO" }, { "echoTime", "TIME" },   { "echoRepeats", "REPEATS" },
+        { "echoMix", "MIX" },        { "verbDecay", "DECAY" },   { "verbTone", "TONE" },   { "verbMix", "MIX" },
+        { "highPass", "HIGH PASS" }, { "lowPass", "LOW PASS" },  { "tone", "TONE" },       { "wear", "WEAR" },
+        { "volume", "VOLUME" },
     };
-    for (auto [id, caption, tooltip] : knobs)
+    // Every knob explains itself, and every tooltip reads alike: the control's full name (as the
+    // host names its parameter), a colon, what it does; a percentage with a space before "%".
+    const auto checkTooltip = [&] (ValueSlider& knob, const juce::String& paramID)
     {
+        const auto tooltip = knob.getTooltip();
+        const auto name = processor.apvts.getParameter (paramID)->getName (100);
+        EXPECT_TRUE (tooltip.startsWith (name + ": ")) << tooltip;
+        EXPECT_GT (tooltip.length(), name.length() + 12) << tooltip;
+        for (int i = 1; i < tooltip.length(); ++i)
+            EXPECT_FALSE (tooltip[i] == '%' && juce::CharacterFunctions::isDigit (tooltip[i - 1])) << tooltip;
+    };
+    for (auto [id, caption] : knobs)
+    {
+        SCOPED_TRACE (id);
         auto& knob = Access::knob (e, id);
-        EXPECT_EQ (knob.label.getText(), caption) << id;
-        EXPECT_EQ (knob.getTooltip(), tooltip) << id;
+        EXPECT_EQ (knob.label.getText(), caption);
+        checkTooltip (knob, id);
         bool clicksSelf = true, clicksChildren = true;
         knob.label.getInterceptsMouseClicks (clicksSelf, clicksChildren);
-        EXPECT_FALSE (clicksSelf || clicksChildren) << id;
+        EXPECT_FALSE (clicksSelf || clicksChildren);
     }
+    EXPECT_EQ (Access::knob (e, "fuzzTone").getTooltip(),
+               "Fuzz Tone: dark and woolly to bright and fizzy (fuzz only, not the clean blend)");
+
+    // A knob that tempo sync binds to the note value says so.
+    setParam ("tremSync", 1.0f);
+    setParam ("echoSync", 1.0f);
+    checkTooltip (Access::knob (e, "tremRate"), "tremDiv");
+    checkTooltip (Access::knob (e, "echoTime"), "echoDiv");
 
     // Selectors: the accessibility title is the tooltip up to its colon.
     const std::pair<const char*, const char*> selectors[] = { { "fuzzOctave", "Octave" },
