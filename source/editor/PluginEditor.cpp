@@ -161,13 +161,22 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
     // The deck lies above every pedal control, and the status lamp above the turntable.
     for (auto* deckWidget : std::initializer_list<juce::Component*> { &turntable, &statusLamp, &presetPlaque,
                                                                       &startStopKey, &speedKeys, &pitchFader })
-        addAndMakeVisible (deckWidget);
+        face.addAndMakeVisible (deckWidget);
 
     // A double-click or an Alt-click returns the pitch to 0 %.
     pitchAttachment =
         std::make_unique<SliderAttachment> (audioProcessor.apvts, ParamId::ttPitch, pitchFader.getFader());
     pitchFader.getFader().setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
 
+    // The face is laid out once, at its own size; resizing the editor only scales it.
+    addAndMakeVisible (face);
+    face.setBounds (0, 0, editorWidth, editorHeight);
+
+    setResizable (true, false);
+    setResizeLimits (
+        juce::roundToInt (minScale * (float) editorWidth), juce::roundToInt (minScale * (float) editorHeight),
+        juce::roundToInt (maxScale * (float) editorWidth), juce::roundToInt (maxScale * (float) editorHeight));
+    getConstrainer()->setFixedAspectRatio ((double) editorWidth / (double) editorHeight);
     setSize (editorWidth, editorHeight);
 }
 
@@ -180,7 +189,7 @@ SorvaneAudioProcessorEditor::~SorvaneAudioProcessorEditor()
 void SorvaneAudioProcessorEditor::setupKnob (Knob& knob, const juce::String& paramID, const juce::String& name,
                                              float labelFontHeight)
 {
-    addAndMakeVisible (knob);
+    face.addAndMakeVisible (knob);
 
     auto* target = &knob;
     const auto update = [this, target] { updateKnobLabel (*target); };
@@ -193,7 +202,7 @@ void SorvaneAudioProcessorEditor::setupKnob (Knob& knob, const juce::String& par
     knob.label.setFont (PedalFonts::sans (labelFontHeight, "Bold").withExtraKerningFactor (captionKerning));
     knob.label.setJustificationType (juce::Justification::centred);
     knob.label.setInterceptsMouseClicks (false, false);
-    addAndMakeVisible (knob.label);
+    face.addAndMakeVisible (knob.label);
 
     bindKnob (knob, paramID, name);
 }
@@ -274,7 +283,7 @@ void SorvaneAudioProcessorEditor::editKnobValue (Knob& knob)
     editor.onEscapeKey = [this] { closeValueEditor(); };
     editor.onFocusLost = [this] { closeValueEditor(); };
 
-    addAndMakeVisible (editor);
+    face.addAndMakeVisible (editor);
     editor.grabKeyboardFocus();
     editor.selectAll();
 }
@@ -307,7 +316,7 @@ void SorvaneAudioProcessorEditor::setupSelector (Selector& selector, const juce:
     selector.options = std::move (options);
     selector.setTooltip (tooltip);
     selector.setTitle (tooltip.upToFirstOccurrenceOf (":", false, false));
-    addAndMakeVisible (selector);
+    face.addAndMakeVisible (selector);
 
     if (auto* parameter = audioProcessor.apvts.getParameter (paramID))
     {
@@ -337,7 +346,7 @@ void SorvaneAudioProcessorEditor::setupSwitchRow (SwitchRow& row, const juce::St
     row.rightText = rightText;
     row.setTitle (tooltip);
     row.setTooltip (tooltip);
-    addAndMakeVisible (row);
+    face.addAndMakeVisible (row);
 
     if (auto* parameter = audioProcessor.apvts.getParameter (paramID))
     {
@@ -355,7 +364,7 @@ void SorvaneAudioProcessorEditor::setupSwitchRow (SwitchRow& row, const juce::St
                     target->lastIndex = newIndex;
                     if (onChange)
                         onChange (newIndex);
-                    repaint (target->area.expanded (4.0f).getSmallestIntegerContainer());
+                    face.repaint (target->area.expanded (4.0f).getSmallestIntegerContainer());
                 }
             });
         row.attachment->sendInitialUpdate();
@@ -367,7 +376,7 @@ void SorvaneAudioProcessorEditor::setupChoiceRow (ChoiceRow& row, const juce::St
 {
     row.setTitle (tooltip);
     row.setTooltip (tooltip);
-    addAndMakeVisible (row);
+    face.addAndMakeVisible (row);
 
     auto* choice = dynamic_cast<juce::AudioParameterChoice*> (audioProcessor.apvts.getParameter (paramID));
     if (choice == nullptr)
@@ -376,7 +385,8 @@ void SorvaneAudioProcessorEditor::setupChoiceRow (ChoiceRow& row, const juce::St
     row.choices = choice->choices;
 
     auto* target = &row;
-    const auto repaintCell = [this, target] { repaint (target->area.expanded (4.0f).getSmallestIntegerContainer()); };
+    const auto repaintCell = [this, target]
+    { face.repaint (target->area.expanded (4.0f).getSmallestIntegerContainer()); };
     row.attachment = std::make_unique<juce::ParameterAttachment> (
         *choice,
         [target, repaintCell] (float value)
@@ -400,7 +410,7 @@ void SorvaneAudioProcessorEditor::setupChoiceRow (ChoiceRow& row, const juce::St
 void SorvaneAudioProcessorEditor::setupSync (SyncToggle& toggle, const juce::String& paramID,
                                              std::function<void (bool)> onChange)
 {
-    addAndMakeVisible (toggle);
+    face.addAndMakeVisible (toggle);
 
     auto* parameter = audioProcessor.apvts.getParameter (paramID);
     if (parameter == nullptr)
@@ -424,7 +434,7 @@ void SorvaneAudioProcessorEditor::setupModule (Module& module, const juce::Strin
     module.toggle->setTooltip ("Switch " + title.toLowerCase() + " on / off");
     module.colour = colour;
     module.controls = std::move (controls);
-    addAndMakeVisible (*module.toggle);
+    face.addAndMakeVisible (*module.toggle);
 
     auto* parameter = audioProcessor.apvts.getParameter (paramID);
     if (parameter == nullptr)
@@ -463,7 +473,7 @@ void SorvaneAudioProcessorEditor::setModuleOn (Module& module, bool on)
     }
 
     // The header stripes change with the module.
-    repaint (module.bounds.toNearestInt().expanded (2));
+    face.repaint (module.bounds.toNearestInt().expanded (2));
 }
 
 //==============================================================================
@@ -495,7 +505,23 @@ void SorvaneAudioProcessorEditor::layoutDeck (juce::Rectangle<int> deckArea)
 
 void SorvaneAudioProcessorEditor::resized()
 {
-    const auto content = getLocalBounds().reduced (24);
+    // The face keeps its size and is scaled whole. A host that gives the editor another shape than
+    // the face's gets it at the largest scale that fits, centred.
+    faceScale = juce::jmin ((float) getWidth() / (float) editorWidth, (float) getHeight() / (float) editorHeight);
+    face.setTransform (juce::AffineTransform::scale (faceScale).translated (
+        0.5f * ((float) getWidth() - faceScale * (float) editorWidth),
+        0.5f * ((float) getHeight() - faceScale * (float) editorHeight)));
+}
+
+void SorvaneAudioProcessorEditor::setScale (float scale)
+{
+    const auto s = juce::jlimit (minScale, maxScale, scale);
+    setSize (juce::roundToInt (s * (float) editorWidth), juce::roundToInt (s * (float) editorHeight));
+}
+
+void SorvaneAudioProcessorEditor::layOut()
+{
+    const auto content = face.getLocalBounds().reduced (24);
     auto strip = content.withTrimmedTop (2).withTrimmedBottom (2);
 
     masterArea = strip.removeFromRight (150).toFloat();
