@@ -18,6 +18,7 @@ protected:
     FolderOpenerTest()
     {
         DeckTest::ignoreXErrorsAsHostsDo(); // the tests open message boxes
+        scratch.createDirectory();
         programs.createDirectory();
         setenv ("PATH", programs.getFullPathName().toRawUTF8(), 1);
     }
@@ -28,8 +29,7 @@ protected:
             delete modal;
 
         setenv ("PATH", savedPath.toRawUTF8(), 1);
-        programs.deleteRecursively();
-        record.deleteFile();
+        scratch.deleteRecursively();
     }
 
     /** An xdg-open that writes each of its arguments on a line of its own into `record`, then ends
@@ -56,9 +56,12 @@ protected:
     }
 
     const juce::String savedPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
-    const juce::File scratch = juce::File::getSpecialLocation (juce::File::tempDirectory);
-    const juce::File programs = scratch.getNonexistentChildFile ("ambrel-fake-programs", {}, false);
-    const juce::File record = scratch.getNonexistentChildFile ("ambrel-xdg-open-arguments", ".txt", false);
+    // One folder per test: the test command runs these tests in parallel processes, and a name that
+    // is merely unused when asked for can be taken by a sibling a moment later.
+    const juce::File scratch = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                   .getChildFile ("ambrel-folder-opener-" + juce::Uuid().toString());
+    const juce::File programs = scratch.getChildFile ("fake-programs");
+    const juce::File record = scratch.getChildFile ("xdg-open-arguments.txt");
     juce::Component anchor;
 };
 } // namespace
@@ -103,7 +106,7 @@ TEST_F (FolderOpenerTest, XdgOpenGetsThePathAsItIs)
 // An xdg-open that finds no file manager ends with an error: then the path is shown.
 TEST_F (FolderOpenerTest, AFailingXdgOpenShowsThePath)
 {
-    const auto folder = scratch.getNonexistentChildFile ("ambrel-folder", {}, false);
+    const auto folder = scratch.getChildFile ("ambrel-folder");
     folder.createDirectory();
     fakeXdgOpen (3);
 
