@@ -855,7 +855,7 @@ TEST_F (EditorTest, AHostsScaleFactorGivesTheSamePictureAsTheUsersScaleAndItIsSh
     e.setScaleFactor (1.0f);
 
     ASSERT_EQ (scaledByUser.getBounds(), scaledByHost.getBounds());
-    EXPECT_LE (largestDifference (scaledByUser, scaledByHost), 1);
+    EXPECT_TRUE (picturesMatch (scaledByUser, scaledByHost));
 
     // Sharp: a stretch of the master plate's brushed metal, between the plate's edge and the first
     // knob, keeps most of the row-to-row contrast of the 940 x 560 picture (about 80 % when the
@@ -866,7 +866,7 @@ TEST_F (EditorTest, AHostsScaleFactorGivesTheSamePictureAsTheUsersScaleAndItIsSh
     EXPECT_GT (ratio, 0.6) << ratio;
 
     // And the face at 100 % is what it was before any scaling.
-    EXPECT_EQ (largestDifference (render (e), original), 0);
+    EXPECT_TRUE (picturesMatch (original, render (e)));
 }
 
 //==============================================================================
