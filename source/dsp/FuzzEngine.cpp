@@ -86,7 +86,7 @@ struct SampleControls
     }
 
     bool octaveOn;
-    Quad germaniumGain, siliconGain, type, wet, octave;
+    Float4 germaniumGain, siliconGain, type, wet, octave;
 };
 
 /** How many samples of the block run the germanium branch (and so draw hiss), per channel. */
@@ -217,11 +217,11 @@ void runFuzz (const LaneIo& io, float* const left, float* const right, int numSa
 
     // Between the steps: the previous output of stages 1 and 2, and the clean input and silicon
     // result of the two samples before the current one.
-    Quad stages12Out = splat (0.0f);
-    Quad x1 = splat (0.0f), x2 = splat (0.0f), silicon1 = splat (0.0f), silicon2 = splat (0.0f);
+    Float4 stages12Out = splat (0.0f);
+    Float4 x1 = splat (0.0f), x2 = splat (0.0f), silicon1 = splat (0.0f), silicon2 = splat (0.0f);
 
     // Sample m: input high-pass, octave and the silicon branch; the input of stage 1.
-    const auto takeSample = [&] (int m, Quad x, Quad& stage1In, Quad& siliconOut)
+    const auto takeSample = [&] (int m, Float4 x, Float4& stage1In, Float4& siliconOut)
     {
         const auto& c = controls.at (m);
         const auto s = octave.process (inputHighPass.process (x), c.octaveOn, c.octave, k);
@@ -231,7 +231,7 @@ void runFuzz (const LaneIo& io, float* const left, float* const right, int numSa
     };
 
     // Sample i: stage 3 and hiss, character mix, DC blocker, presence, tone, crossfade with the input.
-    const auto finishSample = [&] (int i, Quad stage3In) AMBREL_FUZZ_INLINE
+    const auto finishSample = [&] (int i, Float4 stage3In) AMBREL_FUZZ_INLINE
     {
         const auto& c = controls.at (i);
         if (i % toneUpdateInterval == 0)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "dsp/FastTanh.h"
-#include "dsp/FourLanes.h"
 #include "dsp/FrameworkRandom.h"
 #include "dsp/FuzzEngine.h"
+#include "dsp/Lanes.h"
 
 #include <array>
 #include <cstdint>
@@ -16,7 +16,7 @@
     be taken to alias it. Only the fuzz engine includes this. */
 namespace FuzzStages
 {
-using namespace FourLanes;
+using namespace Lanes;
 using ChannelState = FuzzEngine::ChannelState;
 using GermaniumStage = FuzzEngine::GermaniumStage;
 
@@ -87,8 +87,8 @@ struct LoopConstants
         return table;
     }
 
-    std::array<Quad, 5> tanhNumerator, tanhDenominator;
-    Quad inShare, offsetShare, octaveGain, wetGain, clipLimit, cubicCoefficient, secondClipperGain, siliconOutputGain;
+    std::array<Float4, 5> tanhNumerator, tanhDenominator;
+    Float4 inShare, offsetShare, octaveGain, wetGain, clipLimit, cubicCoefficient, secondClipperGain, siliconOutputGain;
 };
 
 //==============================================================================
@@ -96,22 +96,22 @@ struct LoopConstants
 struct LaneIo
 {
     /** [left, right, left, right] */
-    Quad get (float ChannelState::*field) const noexcept { return pair (left->*field, right->*field); }
+    Float4 get (float ChannelState::*field) const noexcept { return pair (left->*field, right->*field); }
 
-    void put (float ChannelState::*field, Quad v) const noexcept
+    void put (float ChannelState::*field, Float4 v) const noexcept
     {
         left->*field = v[0];
         right->*field = v[1];
     }
 
     /** [stage a of left, of right, stage b of left, of right] */
-    Quad get (size_t a, size_t b, float GermaniumStage::*field) const noexcept
+    Float4 get (size_t a, size_t b, float GermaniumStage::*field) const noexcept
     {
         return quad (left->stages[a].*field, right->stages[a].*field, left->stages[b].*field, right->stages[b].*field);
     }
 
     /** Lanes 0 and 1 into stage a, and lanes 2 and 3 into stage b unless it is the same one. */
-    void put (size_t a, size_t b, float GermaniumStage::*field, Quad v) const noexcept
+    void put (size_t a, size_t b, float GermaniumStage::*field, Float4 v) const noexcept
     {
         left->stages[a].*field = v[0];
         right->stages[a].*field = v[1];
@@ -146,7 +146,7 @@ struct BiquadLanes
         (io.right->*field).s2 = s2[1];
     }
 
-    Quad process (Quad x) noexcept
+    Float4 process (Float4 x) noexcept
     {
         const auto y = c[0] * x + s1;
         s1 = c[1] * x - c[3] * y + s2;
@@ -154,8 +154,8 @@ struct BiquadLanes
         return y;
     }
 
-    std::array<Quad, 5> c;
-    Quad s1, s2;
+    std::array<Float4, 5> c;
+    Float4 s1, s2;
 };
 
 //==============================================================================
@@ -182,7 +182,7 @@ public:
 
     void save (const LaneIo& io) const noexcept { io.put (first, second, &GermaniumStage::env, env); }
 
-    Quad process (Quad in) noexcept
+    Float4 process (Float4 in) noexcept
     {
         const auto level = absolute (in);
         env = env + (level - env) * coefficient.pick (greaterThan (level, env));
@@ -191,7 +191,7 @@ public:
 
     /** The same, where only the lanes set in `active` take the sample (the envelope of the
         others stays). */
-    Quad process (Quad in, QuadMask active) noexcept
+    Float4 process (Float4 in, Mask4 active) noexcept
     {
         const auto level = absolute (in);
         const Choice update (env + (level - env) * coefficient.pick (greaterThan (level, env)), env);
@@ -199,10 +199,10 @@ public:
         return shape (in);
     }
 
-    Quad env;
+    Float4 env;
 
 private:
-    Quad shape (Quad in) const noexcept
+    Float4 shape (Float4 in) const noexcept
     {
         // The bias: in·(1 + 0.25·b) + 0.35·b with b = -0.3·env, as in + env·(-0.075·in - 0.105).
         const auto u = in + env * (k.inShare * in + k.offsetShare);
@@ -217,9 +217,9 @@ private:
 
     const size_t first, second;
     const Choice coefficient, gainSquared;
-    const Quad lowest, highest;
+    const Float4 lowest, highest;
     const LoopConstants& k;
-    std::array<Quad, 5> numerator;
+    std::array<Float4, 5> numerator;
 };
 
 /** The hiss of the germanium transistors, from the framework's generator: one draw per germanium
@@ -257,7 +257,7 @@ public:
     }
 
     /** The hiss of the sample in `slot` (twice its place in the chunk) for both channels. */
-    Quad at (size_t slot) const noexcept { return quad (values[slot], values[slot + 1], 0.0f, 0.0f); }
+    Float4 at (size_t slot) const noexcept { return quad (values[slot], values[slot + 1], 0.0f, 0.0f); }
 
 private:
     std::array<std::uint64_t, 2> seeds;
@@ -277,7 +277,7 @@ struct OctaveRectifier
     void save (const LaneIo& io) const noexcept { io.put (&ChannelState::octaveEnv, env); }
 
     /** The signal with `amount` of the octave mixed in; the follower runs whether or not. */
-    Quad process (Quad s, bool on, Quad amount, const LoopConstants& k) noexcept
+    Float4 process (Float4 s, bool on, Float4 amount, const LoopConstants& k) noexcept
     {
         const auto a = absolute (s);
         env = a + (env - a) * pole;
@@ -286,11 +286,11 @@ struct OctaveRectifier
         return s;
     }
 
-    Quad env;
-    const Quad pole;
+    Float4 env;
+    const Float4 pole;
 };
 
-inline Quad cubicClip (Quad v, const LoopConstants& k) noexcept
+inline Float4 cubicClip (Float4 v, const LoopConstants& k) noexcept
 {
     return v - k.cubicCoefficient * v * v * v;
 }
@@ -313,7 +313,7 @@ struct SiliconBranch
         io.put (&ChannelState::hpOut, hpOut);
     }
 
-    Quad process (Quad s, Quad gain, const LoopConstants& k) noexcept
+    Float4 process (Float4 s, Float4 gain, const LoopConstants& k) noexcept
     {
         hpOut = hpAlpha * (hpOut + s - hpPrevIn);
         hpPrevIn = s;
@@ -322,8 +322,8 @@ struct SiliconBranch
         return cubicClip (v, k) * k.siliconOutputGain;
     }
 
-    const Quad hpAlpha, biasIn, biasMid;
-    Quad hpPrevIn, hpOut;
+    const Float4 hpAlpha, biasIn, biasMid;
+    Float4 hpPrevIn, hpOut;
 };
 
 //==============================================================================
@@ -343,15 +343,15 @@ struct DcBlocker
         io.put (&ChannelState::dcOut, out);
     }
 
-    Quad process (Quad in) noexcept
+    Float4 process (Float4 in) noexcept
     {
         out = in - previousIn + coefficient * out;
         previousIn = in;
         return out;
     }
 
-    const Quad coefficient;
-    Quad previousIn, out;
+    const Float4 coefficient;
+    Float4 previousIn, out;
 };
 
 /** The tone control: a topology-preserving state-variable low-pass, damping √2. */
@@ -378,7 +378,7 @@ struct ToneFilter
         gPlusRoot2 = splat (gScalar + sqrtTwo);
     }
 
-    Quad process (Quad in) noexcept
+    Float4 process (Float4 in) noexcept
     {
         const auto hp = (in - gPlusRoot2 * s1 - s2) * h;
         const auto bp = g * hp + s1;
@@ -388,7 +388,7 @@ struct ToneFilter
         return lp;
     }
 
-    Quad s1, s2;
-    Quad g = splat (0.0f), h = splat (0.0f), gPlusRoot2 = splat (0.0f);
+    Float4 s1, s2;
+    Float4 g = splat (0.0f), h = splat (0.0f), gPlusRoot2 = splat (0.0f);
 };
 } // namespace FuzzStages
