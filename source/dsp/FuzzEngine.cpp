@@ -5,7 +5,6 @@
 #include "dsp/OnePole.h"
 
 #include <cmath>
-#include <complex>
 #include <type_traits>
 
 namespace
@@ -318,25 +317,6 @@ void runBlock (const LaneIo& io, float* const left, float* const right, int numS
 } // namespace
 
 //==============================================================================
-void FuzzEngine::Biquad::setCoefficients (const juce::dsp::IIR::Coefficients<float>& design) noexcept
-{
-    jassert (design.getFilterOrder() == 2);
-    const auto* raw = design.getRawCoefficients();
-    std::copy (raw, raw + coefficients.size(), coefficients.begin());
-}
-
-double FuzzEngine::Biquad::getMagnitudeForFrequency (double frequency, double sampleRate) const noexcept
-{
-    const auto& c = coefficients;
-    const auto w = juce::MathConstants<double>::twoPi * frequency / sampleRate;
-    const std::complex<double> z1 = std::polar (1.0, -w), z2 = z1 * z1;
-    const auto numerator =
-        static_cast<double> (c[0]) + static_cast<double> (c[1]) * z1 + static_cast<double> (c[2]) * z2;
-    const auto denominator = 1.0 + static_cast<double> (c[3]) * z1 + static_cast<double> (c[4]) * z2;
-    return std::abs (numerator / denominator);
-}
-
-//==============================================================================
 FuzzEngine::FuzzEngine() : loopConstants (LoopConstants::values()) {}
 
 void FuzzEngine::prepare (double newOversampledRate)
@@ -346,9 +326,9 @@ void FuzzEngine::prepare (double newOversampledRate)
 
     const auto attack = smoothingStep (envelopeAttackSeconds, rate);
     const auto release = smoothingStep (envelopeReleaseSeconds, rate);
-    const auto highPass = juce::dsp::IIR::Coefficients<float>::makeHighPass (rate, inputHighPassHz,
-                                                                             juce::MathConstants<float>::sqrt2 / 2.0f);
-    const auto peak = juce::dsp::IIR::Coefficients<float>::makePeakFilter (rate, presenceHz, presenceQ, presenceGain);
+    using Designs = juce::dsp::IIR::ArrayCoefficients<float>;
+    const auto highPass = Designs::makeHighPass (rate, inputHighPassHz, juce::MathConstants<float>::sqrt2 / 2.0f);
+    const auto peak = Designs::makePeakFilter (rate, presenceHz, presenceQ, presenceGain);
 
     for (auto& channel : channels)
     {
@@ -359,8 +339,8 @@ void FuzzEngine::prepare (double newOversampledRate)
         }
         channel.hpAlpha = static_cast<float> (bassCutRcSeconds / (bassCutRcSeconds + 1.0 / rate));
         channel.dcCoeff = static_cast<float> (1.0 - dcBlockerRadiansPerSecond / rate);
-        channel.inputHighPass.setCoefficients (*highPass);
-        channel.presence.setCoefficients (*peak);
+        channel.inputHighPass.setCoefficients (highPass);
+        channel.presence.setCoefficients (peak);
     }
 
     octaveFollowerPole = static_cast<float> (OnePole::poleForAngularFrequency (octaveFollowerRadiansPerSecond, rate));

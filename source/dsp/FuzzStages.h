@@ -125,17 +125,21 @@ struct LaneIo
     ChannelState* right;
 };
 
-/** Both channels' copies of one of the biquads. */
-struct BiquadLanes
+/** Both channels' copies of one of the biquads, side by side. */
+struct BiquadLanes : Biquad<Float4>
 {
-    using Field = FuzzEngine::Biquad ChannelState::*;
+    using Field = Biquad<float> ChannelState::*;
 
     BiquadLanes (const LaneIo& io, Field field) noexcept
-        : s1 (pair ((io.left->*field).s1, (io.right->*field).s1)),
-          s2 (pair ((io.left->*field).s2, (io.right->*field).s2))
     {
-        for (size_t k = 0; k < c.size(); ++k)
-            c[k] = pair ((io.left->*field).coefficients[k], (io.right->*field).coefficients[k]);
+        const auto& left = io.left->*field;
+        const auto& right = io.right->*field;
+        const auto& l = left.coefficients;
+        const auto& r = right.coefficients;
+        coefficients = { pair (l.b0, r.b0), pair (l.b1, r.b1), pair (l.b2, r.b2), pair (l.a1, r.a1),
+                         pair (l.a2, r.a2) };
+        s1 = pair (left.s1, right.s1);
+        s2 = pair (left.s2, right.s2);
     }
 
     void save (const LaneIo& io, Field field) const noexcept
@@ -145,17 +149,6 @@ struct BiquadLanes
         (io.left->*field).s2 = s2[0];
         (io.right->*field).s2 = s2[1];
     }
-
-    Float4 process (Float4 x) noexcept
-    {
-        const auto y = c[0] * x + s1;
-        s1 = c[1] * x - c[3] * y + s2;
-        s2 = c[2] * x - c[4] * y;
-        return y;
-    }
-
-    std::array<Float4, 5> c;
-    Float4 s1, s2;
 };
 
 //==============================================================================

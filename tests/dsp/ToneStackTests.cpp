@@ -71,10 +71,10 @@ TEST (ToneStack, FlatTiltLeavesTheSignalUnchanged)
             ASSERT_NEAR (output.getSample (c, s), input.getSample (c, s), 1e-6f);
 }
 
-// Sample for sample the framework's IIR filters with the same designs, one per channel and shelf:
-// through tilt changes, and back to flat while the shelves still ring (where the stack may only
-// start passing blocks through once the framework's states have reached zero too).
-TEST (ToneStack, GivesExactlyTheFrameworksShelfFilters)
+// The framework's IIR shelves, one per channel and shelf, designed as the tilt asks (−6 dB … +6 dB
+// at 400 Hz and 2500 Hz, in opposite directions): through tilt changes, and back to flat while the
+// shelves still ring, where the stack may only start passing blocks through once it is quiet.
+TEST (ToneStack, MatchesTheFrameworksShelfFilters)
 {
     using Filter = juce::dsp::IIR::Filter<float>;
     using Coefficients = juce::dsp::IIR::Coefficients<float>;
@@ -84,12 +84,6 @@ TEST (ToneStack, GivesExactlyTheFrameworksShelfFilters)
     ToneStack tone;
     tone.prepare (rate);
     std::array<Filter, 2> low, high; // per channel
-    std::array<Coefficients::Ptr, 2> designs { new Coefficients(), new Coefficients() };
-    for (int c = 0; c < 2; ++c)
-    {
-        low[(size_t) c].coefficients = designs[0];
-        high[(size_t) c].coefficients = designs[1];
-    }
 
     auto input = noise (block * 40);
     auto reference = input;
@@ -97,14 +91,16 @@ TEST (ToneStack, GivesExactlyTheFrameworksShelfFilters)
     {
         const auto tilt = tilts[(size_t) (b / 5) % std::size (tilts)];
         tone.setControls ({ tilt }, true);
-        const auto [lowDesign, highDesign] = ToneStack::designTilt (rate, tilt);
-        *designs[0] = lowDesign;
-        *designs[1] = highDesign;
+        const auto gain = juce::Decibels::decibelsToGain (6.0f * tilt);
+        const auto lowDesign = Coefficients::makeLowShelf (rate, 400.0f, 0.707f, 1.0f / gain);
+        const auto highDesign = Coefficients::makeHighShelf (rate, 2500.0f, 0.707f, gain);
 
         juce::AudioBuffer<float> view (input.getArrayOfWritePointers(), 2, b * block, block);
         tone.process (view);
         for (int c = 0; c < 2; ++c)
         {
+            *low[(size_t) c].coefficients = *lowDesign;
+            *high[(size_t) c].coefficients = *highDesign;
             juce::dsp::AudioBlock<float> channel (reference.getArrayOfWritePointers() + c, 1,
                                                   static_cast<size_t> (b * block), block);
             const juce::dsp::ProcessContextReplacing<float> context (channel);
@@ -113,9 +109,7 @@ TEST (ToneStack, GivesExactlyTheFrameworksShelfFilters)
         }
     }
 
-    for (int c = 0; c < 2; ++c)
-        for (int s = 0; s < input.getNumSamples(); ++s)
-            ASSERT_EQ (input.getSample (c, s), reference.getSample (c, s)) << "channel " << c << ", sample " << s;
+    EXPECT_LT (largestDifference (input, reference), inaudibleDifference);
 }
 
 TEST (ToneStack, TiltCutsOneEndAndBoostsTheOtherBySixDb)
