@@ -2,7 +2,6 @@
 
 #include "dsp/Flutter.h"
 #include "dsp/FrequencyLimits.h"
-#include "dsp/Interpolation.h"
 #include "dsp/OnePole.h"
 #include "dsp/RampTarget.h"
 
@@ -45,8 +44,7 @@ void RecordWear::prepare (double newSampleRate)
     sampleRate = static_cast<float> (newSampleRate);
     ringLength = static_cast<int> (ringSeconds * sampleRate) + ringMarginSamples;
     for (auto& ring : rings)
-        ring.resize (static_cast<size_t> (ringLength));
-    writeIndex = 0;
+        ring.setMinimumSize (ringLength);
 
     flutterFactor = OnePole::poleForFrequency (flutterBandHz, sampleRate);
     flutterNormaliser = Flutter::normaliser (flutterFactor);
@@ -61,7 +59,7 @@ void RecordWear::prepare (double newSampleRate)
 void RecordWear::reset() noexcept
 {
     for (auto& ring : rings)
-        std::fill (ring.begin(), ring.end(), 0.0f);
+        ring.reset();
 
     bands = {};
     flutterState = 0.0f;
@@ -100,30 +98,21 @@ void RecordWear::processBypassed (juce::AudioBuffer<float>& buffer, int numChann
 {
     // Keep the delay line filled and the band filters sitting on the signal, so that turning the
     // wear up starts from the current sound instead of from silence.
+    const auto numSamples = buffer.getNumSamples();
     for (int channel = 0; channel < numChannels; ++channel)
     {
         const auto* samples = buffer.getReadPointer (channel);
-        auto* ring = rings[static_cast<size_t> (channel)].data();
-        auto& band = bands[static_cast<size_t> (channel)];
-        auto index = writeIndex;
+        rings[static_cast<size_t> (channel)].push (samples, numSamples);
 
-        for (int s = 0; s < buffer.getNumSamples(); ++s)
+        if (numSamples > 0)
         {
-            ring[index] = samples[s];
-            if (++index == ringLength)
-                index = 0;
-        }
-
-        if (buffer.getNumSamples() > 0)
-        {
-            const auto last = samples[buffer.getNumSamples() - 1];
+            auto& band = bands[static_cast<size_t> (channel)];
+            const auto last = samples[numSamples - 1];
             band.lowPass1 = last;
             band.lowPass2 = last;
             band.highPass = 0.0f;
         }
     }
-
-    writeIndex = (writeIndex + buffer.getNumSamples()) % ringLength;
 }
 
 void RecordWear::process (juce::AudioBuffer<float>& buffer) noexcept
@@ -131,7 +120,7 @@ void RecordWear::process (juce::AudioBuffer<float>& buffer) noexcept
     const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);
     const auto numSamples = buffer.getNumSamples();
 
-    if (rings[0].empty()) // not prepared yet
+    if (ringLength <= 1) // not prepared yet
         return;
 
     auto& wear = ramps.wear;
@@ -193,32 +182,25 @@ void RecordWear::process (juce::AudioBuffer<float>& buffer) noexcept
             hiss = h + (hiss - h) * hissFactor;
         }
 
-        auto readPosition = static_cast<float> (writeIndex) - delay;
-        if (readPosition < 0.0f)
-            readPosition += static_cast<float> (ringLength);
-        auto readIndex = static_cast<int> (readPosition);
-        const auto fraction = readPosition - static_cast<float> (readIndex);
-        // A tiny negative offset can round up to the ring length itself.
-        if (readIndex >= ringLength)
-            readIndex -= ringLength;
-        const auto nextIndex = readIndex + 1 == ringLength ? 0 : readIndex + 1;
+        // The read point, `delay` behind the sample written now: whole samples back from the write
+        // point, then the fraction between two of them.
+        const auto whole = static_cast<int> (std::ceil (delay));
+        const auto fraction = static_cast<float> (whole) - delay;
 
         for (size_t channel = 0; channel < static_cast<size_t> (numChannels); ++channel)
         {
-            auto* ring = rings[channel].data();
+            auto& ring = rings[channel];
             auto& band = bands[channel];
-            ring[writeIndex] = channels[channel][s];
+            ring.write (channels[channel][s]);
 
-            const auto y = Interpolation::linear (ring[readIndex], ring[nextIndex], fraction);
+            const auto y = ring.linear (ring.getWritePosition() - whole, fraction);
             band.lowPass1 = y + (band.lowPass1 - y) * settings.lowPassFactor;
             band.lowPass2 = band.lowPass1 + (band.lowPass2 - band.lowPass1) * settings.lowPassFactor;
             band.highPass = band.lowPass2 + (band.highPass - band.lowPass2) * settings.highPassFactor;
 
             channels[channel][s] =
                 (band.lowPass2 - band.highPass) + hissStates[channel] * settings.hissLevel + clickOut[channel];
+            ring.advance();
         }
-
-        if (++writeIndex == ringLength)
-            writeIndex = 0;
     }
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "dsp/DelayLine.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
-#include <vector>
 
 /** Ages the signal like a worn record: narrower bandwidth, wow and flutter through a short
     modulated delay, hiss, crackles and ticks. Exactly transparent at wear 0. */
@@ -61,9 +62,9 @@ private:
 
     Ramps ramps;
     float sampleRate = 48000.0f;
+    /** The longest stretch the modulated delay reaches, in samples. */
     int ringLength = 1;
-    std::array<std::vector<float>, 2> rings;
-    int writeIndex = 0;
+    std::array<DelayLine, 2> rings;
     std::array<Band, 2> bands;
 
     float wowPhase = 0.0f;

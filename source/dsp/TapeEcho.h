@@ -1,9 +1,10 @@
 #pragma once
 
+#include "dsp/DelayLine.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
-#include <vector>
 
 /** A tape delay: repeats pass through a band-limiting tape filter and a soft asymmetric saturator,
     the delay wanders with wow and flutter and glides when the time changes. Classic, Wide and
@@ -94,11 +95,11 @@ private:
         float hp = 0.0f;
 
         /** The head's signal through the tape: band-limited by the two low-passes, less the lows. */
-        float process (float y, float lowPassFactor, float highPassFactor) noexcept
+        float process (float y, float lowPole, float highPole) noexcept
         {
-            lp1 = y + (lp1 - y) * lowPassFactor;
-            lp2 = lp1 + (lp2 - lp1) * lowPassFactor;
-            hp = lp2 + (hp - lp2) * highPassFactor;
+            lp1 = y + (lp1 - y) * lowPole;
+            lp2 = lp1 + (lp2 - lp1) * lowPole;
+            hp = lp2 + (hp - lp2) * highPole;
             return lp2 - hp;
         }
     };
@@ -112,7 +113,7 @@ private:
     inline float nextHeadDelay (float maxDelay) noexcept;
 
     /** The tape `delay` samples behind the write point. */
-    inline float readTape (const float* ring, float delay) const noexcept;
+    static inline float readTape (const DelayLine& tape, float delay) noexcept;
 
     float delayTarget = 0.0f;
     float currentDelay = 0.0f;
@@ -120,9 +121,9 @@ private:
     float tailLevel = 0.0f;
 
     float sampleRate = 48000.0f;
+    /** The longest stretch of tape the heads reach, in samples. */
     int ringLength = 1;
-    int writeIndex = 0;
-    std::array<std::vector<float>, 2> rings;
+    std::array<DelayLine, 2> rings;
     std::array<TapeFilter, 2> tapeFilters {};
 
     float glideFactor = 0.0f;
