@@ -6,6 +6,11 @@
     per draw (and several draws side by side), and can jump ahead: the fuzz draws its hiss this way
     and leaves the framework generator exactly where drawing one by one would have left it.
 
+    The draws come out as the framework's floats to the last bit, and that is worth its few lines:
+    the fuzz's DC blocker, a leaky sum at four times the host rate, carries a last-bit change in its
+    input on for thousands of samples, so that a hiss rounded another way moves the fuzz's output
+    by up to −95 dBFS at 96 kHz.
+
     The generator: seed = (seed × 0x5deece66d + 11) mod 2^48; a draw is bits 16 … 47 of the new
     seed. */
 namespace FrameworkRandom

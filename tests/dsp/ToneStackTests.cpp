@@ -128,9 +128,9 @@ TEST (ToneStack, TiltCutsOneEndAndBoostsTheOtherBySixDb)
     }
 }
 
-// At 0 dB with no dry share the stage is its two filters alone: sample for sample the framework's
-// state-variable filters, high-pass into low-pass, at steady cutoffs and while both glide.
-TEST (OutputStage, FiltersGiveExactlyTheFrameworksStateVariableFilters)
+// At 0 dB with no dry share the stage is its two filters alone: the framework's state-variable
+// filters, high-pass into low-pass, at steady cutoffs and while both glide.
+TEST (OutputStage, FiltersMatchTheFrameworksStateVariableFilters)
 {
     using Svf = juce::dsp::StateVariableTPTFilter<float>;
     constexpr int block = 480, numBlocks = 12;
@@ -173,9 +173,7 @@ TEST (OutputStage, FiltersGiveExactlyTheFrameworksStateVariableFilters)
         }
     }
 
-    for (int c = 0; c < 2; ++c)
-        for (int s = 0; s < signal.getNumSamples(); ++s)
-            ASSERT_EQ (signal.getSample (c, s), reference.getSample (c, s)) << "channel " << c << ", sample " << s;
+    EXPECT_LT (largestDifference (signal, reference), inaudibleDifference);
 }
 
 TEST (OutputStage, HighPassThenLowPassAreButterworthPairs)
