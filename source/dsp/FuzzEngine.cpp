@@ -179,15 +179,6 @@ void runSteps (int numSamples, Step&& step) noexcept
     }
 }
 
-// With moving controls, the finishing code is called from three kinds of step, and GCC would keep
-// it as a function of its own, which puts the state it touches in memory and makes the block run
-// about 13 % more instructions: it is always inlined instead.
-#if defined(__GNUC__)
-#define AMBREL_FUZZ_INLINE __attribute__ ((always_inline))
-#else
-#define AMBREL_FUZZ_INLINE
-#endif
-
 /** The fuzz over one block, both channels side by side (a mono block runs its channel twice and
     keeps one).
 
@@ -199,12 +190,16 @@ void runSteps (int numSamples, Step&& step) noexcept
 
     Every block of the chain and every value between the steps is a local object of this function,
     each small enough for the compiler to keep in registers, and none can be taken to alias the
-    audio buffer (gathered into one object, they stay in memory and the loop slows down). */
+    audio buffer (gathered into one object, they stay in memory and the loop slows down). For that
+    the kernel is one piece of code, everything it calls inlined (`flatten`): left to the inliner's
+    budget, the steps became a function of their own, the blocks went to memory, and the kernel ran
+    5 % slower with steady controls and up to 17 % slower with moving ones. */
 template <Blend blend>
-void runFuzz (const LaneIo& io, float* const left, float* const right, int numSamples, const ControlRamp& ramp,
-              const KernelSettings& settings, std::uint64_t* laneSeeds, const LoopConstants::Table& table) noexcept
+[[gnu::flatten]] void runFuzz (const LaneIo& io, float* const left, float* const right, int numSamples,
+                               const ControlRamp& ramp, const KernelSettings& settings,
+                               std::uint64_t* laneSeeds) noexcept
 {
-    const LoopConstants k (table);
+    const LoopConstants k;
     const BlockControls<blend> controls (ramp);
     BiquadLanes inputHighPass (io, &ChannelState::inputHighPass), presence (io, &ChannelState::presence);
     GermaniumStages stages12 (io, 0, 1, k), stage3 (io, 2, 2, k);
@@ -230,7 +225,7 @@ void runFuzz (const LaneIo& io, float* const left, float* const right, int numSa
     };
 
     // Sample i: stage 3 and hiss, character mix, DC blocker, presence, tone, crossfade with the input.
-    const auto finishSample = [&] (int i, Float4 stage3In) AMBREL_FUZZ_INLINE
+    const auto finishSample = [&] (int i, Float4 stage3In)
     {
         const auto& c = controls.at (i);
         if (i % toneUpdateInterval == 0)
@@ -301,10 +296,10 @@ void runFuzz (const LaneIo& io, float* const left, float* const right, int numSa
 /** Runs the block through the kernel that fits it: moving controls, or steady germanium, silicon or
     a blend of the two. */
 void runBlock (const LaneIo& io, float* const left, float* const right, int numSamples, const ControlRamp& ramp,
-               const KernelSettings& settings, std::uint64_t* laneSeeds, const LoopConstants::Table& table) noexcept
+               const KernelSettings& settings, std::uint64_t* laneSeeds) noexcept
 {
     const auto run = [&] (auto blend)
-    { runFuzz<decltype (blend)::value> (io, left, right, numSamples, ramp, settings, laneSeeds, table); };
+    { runFuzz<decltype (blend)::value> (io, left, right, numSamples, ramp, settings, laneSeeds); };
     if (ramp.moves())
         run (std::integral_constant<Blend, Blend::moving>());
     else if (ramp.from.type <= 0.0f)
@@ -317,8 +312,6 @@ void runBlock (const LaneIo& io, float* const left, float* const right, int numS
 } // namespace
 
 //==============================================================================
-FuzzEngine::FuzzEngine() : loopConstants (LoopConstants::values()) {}
-
 void FuzzEngine::prepare (double newOversampledRate)
 {
     oversampledRate = newOversampledRate;
@@ -405,7 +398,7 @@ void FuzzEngine::process (juce::dsp::AudioBlock<float> oversampledBlock, const C
     auto* const right = stereo ? oversampledBlock.getChannelPointer (1) : left;
     const KernelSettings settings { static_cast<float> (oversampledRate), octaveFollowerPole, toneCeilingHz };
 
-    runBlock (io, left, right, numSamples, ramp, settings, seeds, loopConstants);
+    runBlock (io, left, right, numSamples, ramp, settings, seeds);
 
     if (drawsPerChannel > 0)
         noise.setSeed (static_cast<std::int64_t> (stereo ? seeds[1] : seeds[0]));

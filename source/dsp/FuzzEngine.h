@@ -47,8 +47,6 @@ public:
         Biquad<float> inputHighPass;
     };
 
-    FuzzEngine();
-
     /** Computes every coefficient for the oversampled rate, then resets. */
     void prepare (double newOversampledRate);
 
@@ -68,8 +66,6 @@ public:
     /** Per-channel state, index 0 left, 1 right. */
     const std::array<ChannelState, 2>& getChannels() const noexcept { return channels; }
 
-    static constexpr size_t numLoopConstants = 18;
-
 private:
     /** Lets a test plant a state to see what an idle block leaves alone. */
     friend struct FuzzEngineProbe;
@@ -78,8 +74,6 @@ private:
     float activeLevel = 0.0f;
     std::array<ChannelState, 2> channels;
 
-    /** The fixed numbers the per-sample loop uses, kept as data (see the kernel). */
-    std::array<float, numLoopConstants> loopConstants;
     float octaveFollowerPole = 0.0f;
     float toneCeilingHz = 0.0f;
     bool stateDirty = false; // an active block has run since the state was last cleared

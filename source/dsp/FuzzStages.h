@@ -51,44 +51,28 @@ constexpr int toneUpdateInterval = 16;
 constexpr float sqrtTwo = 1.41421356f;
 
 //==============================================================================
-/** The fixed numbers of the per-sample loop as lane values. They are built from the engine's
-    `loopConstants` table, which the compiler cannot see through, so that inside the loop it reads
-    them from memory (no instruction of their own) instead of rebuilding each one from a scalar
-    (two instructions) whenever it runs short of registers. */
+/** The fixed numbers of the per-sample loop as lane values. */
 struct LoopConstants
 {
-    using Table = std::array<float, FuzzEngine::numLoopConstants>;
-
-    explicit LoopConstants (const Table& table) noexcept
+    static std::array<Float4, 5> splatAll (const std::array<float, 5>& values) noexcept
     {
-        auto next = table.begin();
-        for (auto* group : { &tanhNumerator, &tanhDenominator })
-            for (auto& value : *group)
-                value = splat (*next++);
-        for (auto* value : { &inShare, &offsetShare, &octaveGain, &wetGain, &clipLimit, &cubicCoefficient,
-                             &secondClipperGain, &siliconOutputGain })
-            *value = splat (*next++);
-        jassert (next == table.end());
+        std::array<Float4, 5> lanes;
+        for (size_t i = 0; i < values.size(); ++i)
+            lanes[i] = splat (values[i]);
+        return lanes;
     }
 
-    /** The table's contents, in the order read above. */
-    static Table values() noexcept
-    {
-        Table table {};
-        auto next = table.begin();
-        for (const auto* group : { &FastTanh::numerator, &FastTanh::denominator })
-            for (auto value : *group)
-                *next++ = value;
-        // With b = -0.3·env, the bias term in·(1 + 0.25·b) + 0.35·b is in + env·(-0.075·in - 0.105).
-        for (auto value : { biasPerEnvelope * biasGainShare, biasPerEnvelope * biasOffsetShare, FuzzStages::octaveGain,
-                            FuzzStages::wetGain, FuzzStages::clipLimit, FuzzStages::cubicCoefficient,
-                            FuzzStages::secondClipperGain, FuzzStages::siliconOutputGain })
-            *next++ = value;
-        return table;
-    }
-
-    std::array<Float4, 5> tanhNumerator, tanhDenominator;
-    Float4 inShare, offsetShare, octaveGain, wetGain, clipLimit, cubicCoefficient, secondClipperGain, siliconOutputGain;
+    const std::array<Float4, 5> tanhNumerator = splatAll (FastTanh::numerator);
+    const std::array<Float4, 5> tanhDenominator = splatAll (FastTanh::denominator);
+    // With b = -0.3·env, the bias term in·(1 + 0.25·b) + 0.35·b is in + env·(-0.075·in - 0.105).
+    const Float4 inShare = splat (biasPerEnvelope * biasGainShare);
+    const Float4 offsetShare = splat (biasPerEnvelope * biasOffsetShare);
+    const Float4 octaveGain = splat (FuzzStages::octaveGain);
+    const Float4 wetGain = splat (FuzzStages::wetGain);
+    const Float4 clipLimit = splat (FuzzStages::clipLimit);
+    const Float4 cubicCoefficient = splat (FuzzStages::cubicCoefficient);
+    const Float4 secondClipperGain = splat (FuzzStages::secondClipperGain);
+    const Float4 siliconOutputGain = splat (FuzzStages::siliconOutputGain);
 };
 
 //==============================================================================
