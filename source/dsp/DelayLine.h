@@ -68,6 +68,12 @@ public:
         }
     }
 
+    /** Copies `count` samples out, from the one written `delay` samples before the write point on. */
+    void readDelayed (int delay, float* destination, int count) const noexcept
+    {
+        read (writePosition - delay, destination, count);
+    }
+
     float& at (int position) noexcept { return buffer[static_cast<size_t> (position & mask)]; }
     float at (int position) const noexcept { return buffer[static_cast<size_t> (position & mask)]; }
 

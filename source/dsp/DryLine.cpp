@@ -28,7 +28,7 @@ const juce::AudioBuffer<float>& DryLine::process (const juce::AudioBuffer<float>
     {
         auto& line = lines[static_cast<size_t> (channel)];
         line.push (input.getReadPointer (channel), numSamples);
-        line.read (line.getWritePosition() - numSamples - delay, delayed.getWritePointer (channel), numSamples);
+        line.readDelayed (numSamples + delay, delayed.getWritePointer (channel), numSamples);
     }
 
     view.setDataToReferTo (delayed.getArrayOfWritePointers(), numChannels, numSamples);

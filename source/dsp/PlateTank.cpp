@@ -39,6 +39,9 @@ void PlateTank::prepare (double newSampleRate, const std::array<float, numLines>
     lengths.input = ReverbTime::samplesFor (inputDelayMs, newSampleRate);
     inputDelay.setMinimumSize (lengths.input);
 
+    run = std::min ({ maximumRun, lengths.input, *std::min_element (lengths.diffusers.begin(), lengths.diffusers.end()),
+                      *std::min_element (lengths.lines.begin(), lengths.lines.end()) });
+
     bodyFactor = OnePole::poleForFrequency (bodyHz, sampleRate);
     setBrightness (1.0f);
     reset();
@@ -68,44 +71,78 @@ void PlateTank::setBrightness (float cornerScale) noexcept
         std::min (FrequencyLimits::highestCorner (sampleRate), toneHz * cornerScale), sampleRate);
 }
 
-AMBREL_AVX2_CLONES void PlateTank::process (const float* input, float* left, float* right, int count) noexcept
+void PlateTank::process (const float* input, float* left, float* right, int count) noexcept
 {
-    for (int j = 0; j < count; ++j)
+    for (int done = 0; done < count;)
     {
-        auto v = inputDelay.delayed (lengths.input);
-        inputDelay.push (input[j]);
+        const auto length = std::min (count - done, run);
+        processRun (input + done, left + done, right + done, length);
+        done += length;
+    }
+}
+
+AMBREL_AVX2_CLONES void PlateTank::processRun (const float* input, float* left, float* right, int count) noexcept
+{
+    // Every line's outputs for the run were written before it began: read them all first, work
+    // out the new inputs in their place, and write those after.
+    inputDelay.readDelayed (lengths.input, inputStretch.data(), count);
+    inputDelay.push (input, count);
+    for (size_t i = 0; i < diffusers.size(); ++i)
+        diffusers[i].readDelayed (lengths.diffusers[i], diffuserStretches[i].data(), count);
+    for (size_t k = 0; k < lines.size(); ++k)
+        lines[k].readDelayed (lengths.lines[k], lineStretches[k].data(), count);
+
+    // The states in locals, where the stores into the stretches and the output cannot reach them.
+    auto damped = damping;
+    auto bodies = highPass;
+    const auto lineGains = gains;
+    const auto smear = diffuserGains;
+    const auto damp = dampingFactor;
+    const auto body = bodyFactor;
+
+    for (size_t j = 0; j < static_cast<size_t> (count); ++j)
+    {
+        auto v = inputStretch[j];
 
         // Schroeder allpasses.
         for (size_t i = 0; i < diffusers.size(); ++i)
         {
-            const auto d = diffusers[i].delayed (lengths.diffusers[i]);
-            const auto w = v + diffuserGains[i] * d;
-            diffusers[i].push (w);
-            v = d - diffuserGains[i] * w;
+            auto& slot = diffuserStretches[i][j];
+            const auto d = slot;
+            const auto w = v + smear[i] * d;
+            slot = w;
+            v = d - smear[i] * w;
         }
 
         std::array<float, numLines> u {};
         for (size_t k = 0; k < lines.size(); ++k)
         {
-            const auto o = lines[k].delayed (lengths.lines[k]);
-            damping[k] = o + (damping[k] - o) * dampingFactor;
-            u[k] = damping[k] * gains[k];
+            const auto o = lineStretches[k][j];
+            damped[k] = o + (damped[k] - o) * damp;
+            u[k] = damped[k] * lineGains[k];
         }
 
         // Orthonormal 4 × 4 Hadamard mix: energy-preserving, so the gains alone set the decay.
-        lines[0].push (0.5f * (u[0] + u[1] + u[2] + u[3]) + v);
-        lines[1].push (0.5f * (u[0] - u[1] + u[2] - u[3]) + v);
-        lines[2].push (0.5f * (u[0] + u[1] - u[2] - u[3]) + v);
-        lines[3].push (0.5f * (u[0] - u[1] - u[2] + u[3]) + v);
+        lineStretches[0][j] = 0.5f * (u[0] + u[1] + u[2] + u[3]) + v;
+        lineStretches[1][j] = 0.5f * (u[0] - u[1] + u[2] - u[3]) + v;
+        lineStretches[2][j] = 0.5f * (u[0] + u[1] - u[2] - u[3]) + v;
+        lineStretches[3][j] = 0.5f * (u[0] - u[1] - u[2] + u[3]) + v;
 
         const std::array<float, 2> taps { u[0] - u[2] + tapCross * u[1], u[1] - u[3] + tapCross * u[2] };
         std::array<float, 2> out {};
         for (size_t side = 0; side < 2; ++side)
         {
-            highPass[side] = taps[side] + (highPass[side] - taps[side]) * bodyFactor;
-            out[side] = taps[side] - highPass[side];
+            bodies[side] = taps[side] + (bodies[side] - taps[side]) * body;
+            out[side] = taps[side] - bodies[side];
         }
         left[j] = out[0];
         right[j] = out[1];
     }
+
+    damping = damped;
+    highPass = bodies;
+    for (size_t i = 0; i < diffusers.size(); ++i)
+        diffusers[i].push (diffuserStretches[i].data(), count);
+    for (size_t k = 0; k < lines.size(); ++k)
+        lines[k].push (lineStretches[k].data(), count);
 }

@@ -30,6 +30,9 @@ public:
     /** Runs `count` samples of `input` and writes the tail to `left` and `right`. */
     void process (const float* input, float* left, float* right, int count) noexcept;
 
+    /** The most samples worked out in one run: the scratch of every line. */
+    static constexpr int maximumRun = 256;
+
     struct LineLengths
     {
         std::array<int, numDiffusers> diffusers;
@@ -39,6 +42,9 @@ public:
     const LineLengths& getLineLengths() const noexcept { return lengths; }
 
 private:
+    /** Up to `run` samples, for which every line is read before it is written. */
+    void processRun (const float* input, float* left, float* right, int count) noexcept;
+
     float sampleRate = 48000.0f;
     LineLengths lengths {};
     DelayLine inputDelay;
@@ -50,4 +56,12 @@ private:
     std::array<float, numLines> damping {};
     float dampingFactor = 0.0f, bodyFactor = 0.0f;
     std::array<float, 2> highPass {};
+
+    /** The longest run: no line shorter than it, so that each output of a run was written before
+        the run began. */
+    int run = 1;
+    // A run's stretch of each line: first what the line gives, then what goes into it.
+    std::array<float, maximumRun> inputStretch {};
+    std::array<std::array<float, maximumRun>, numDiffusers> diffuserStretches {};
+    std::array<std::array<float, maximumRun>, numLines> lineStretches {};
 };

@@ -37,6 +37,12 @@ constexpr float tickSize = 0.02f;
 constexpr float clickCornerHz = 1500.0f;
 constexpr float hissCornerHz = 6000.0f;
 constexpr float hissSize = 0.0012f;
+
+/** Uniform in −1 … 1. */
+float signedDraw (FrameworkRandom::Draws& draws) noexcept
+{
+    return 2.0f * draws.nextFloat() - 1.0f;
+}
 } // namespace
 
 void RecordWear::prepare (double newSampleRate)
@@ -115,6 +121,30 @@ void RecordWear::processBypassed (juce::AudioBuffer<float>& buffer, int numChann
     }
 }
 
+std::array<float, 2> RecordWear::surfaceImpulse (FrameworkRandom::Draws& draws, const Settings& settings) noexcept
+{
+    // One draw decides between a crackle, a tick and nothing.
+    std::array<float, 2> impulse {};
+    const auto event = draws.nextFloat();
+    if (event < settings.crackleChance)
+    {
+        // A crackle lands somewhere between the two sides.
+        const auto a = crackleSize * signedDraw (draws);
+        const auto v = draws.nextFloat();
+        impulse = { a * (1.2f - v), a * (0.2f + v) };
+    }
+    else if (event < settings.tickThreshold)
+    {
+        // A tick is on one side only.
+        const auto a = settings.tickSize * signedDraw (draws);
+        if (draws.nextBool())
+            impulse[0] = a;
+        else
+            impulse[1] = a;
+    }
+    return impulse;
+}
+
 void RecordWear::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);
@@ -134,6 +164,7 @@ void RecordWear::process (juce::AudioBuffer<float>& buffer) noexcept
     const auto wowStep = wowRateHz / sampleRate;
     std::array<float*, 2> channels { buffer.getWritePointer (0),
                                      numChannels > 1 ? buffer.getWritePointer (1) : nullptr };
+    FrameworkRandom::Draws draws (random);
 
     for (int s = 0; s < numSamples; ++s)
     {
@@ -142,32 +173,14 @@ void RecordWear::process (juce::AudioBuffer<float>& buffer) noexcept
             wowPhase -= 1.0f;
 
         // Flutter: band-limited noise, normalised and folded into 0 … 1.
-        const auto n = signedDraw();
+        const auto n = signedDraw (draws);
         flutterState = n + (flutterState - n) * flutterFactor;
         const auto flutter = (juce::jlimit (-1.0f, 1.0f, flutterState * flutterNormaliser) + 1.0f) * 0.5f;
 
         auto delay = (0.5f + 0.5f * std::sin (twoPi * wowPhase)) * settings.wowDepth + flutter * settings.flutterDepth;
         delay = juce::jlimit (0.0f, settings.maxDelay, delay);
 
-        // Surface events: one draw decides between a crackle, a tick and nothing.
-        std::array<float, 2> impulse {};
-        const auto event = random.nextFloat();
-        if (event < settings.crackleChance)
-        {
-            // A crackle lands somewhere between the two sides.
-            const auto a = crackleSize * signedDraw();
-            const auto v = random.nextFloat();
-            impulse = { a * (1.2f - v), a * (0.2f + v) };
-        }
-        else if (event < settings.tickThreshold)
-        {
-            // A tick is on one side only.
-            const auto a = settings.tickSize * signedDraw();
-            if (random.nextBool())
-                impulse[0] = a;
-            else
-                impulse[1] = a;
-        }
+        const auto impulse = surfaceImpulse (draws, settings);
 
         // Leaky differentiator: each single-sample impulse becomes a short sharp click.
         for (size_t side = 0; side < 2; ++side)
@@ -178,13 +191,14 @@ void RecordWear::process (juce::AudioBuffer<float>& buffer) noexcept
 
         for (auto& hiss : hissStates)
         {
-            const auto h = signedDraw();
+            const auto h = signedDraw (draws);
             hiss = h + (hiss - h) * hissFactor;
         }
 
         // The read point, `delay` behind the sample written now: whole samples back from the write
-        // point, then the fraction between two of them.
-        const auto whole = static_cast<int> (std::ceil (delay));
+        // point (the delay rounded up; it is not negative), then the fraction forward from there.
+        const auto below = static_cast<int> (delay);
+        const auto whole = static_cast<float> (below) < delay ? below + 1 : below;
         const auto fraction = static_cast<float> (whole) - delay;
 
         for (size_t channel = 0; channel < static_cast<size_t> (numChannels); ++channel)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/DelayLine.h"
+#include "dsp/FrameworkRandom.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -58,7 +59,8 @@ private:
 
     void processBypassed (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
     Settings settingsFor (float amount) const noexcept;
-    float signedDraw() noexcept { return 2.0f * random.nextFloat() - 1.0f; }
+    /** The clicks of the surface at one sample, on each side. */
+    static std::array<float, 2> surfaceImpulse (FrameworkRandom::Draws& draws, const Settings& settings) noexcept;
 
     Ramps ramps;
     float sampleRate = 48000.0f;

@@ -99,20 +99,23 @@ AMBREL_AVX2_CLONES void SpringTank::process (const float* input, float* left, fl
     {
         const auto length = std::min (count - done, run);
         auto* y = lineOutputs.data() + done * lanes;
-        for (int j = 0; j < length; ++j)
+        for (size_t i = 0; i < lines.size(); ++i)
         {
-            for (size_t i = 0; i < lines.size(); ++i)
-            {
-                y[j * lanes + static_cast<int> (i)] = lines[i].delayed (lengths[i]);
-                lines[i].push (input[done + j]);
-            }
-            y[j * lanes + lanes - 1] = 0.0f;
+            lines[i].readDelayed (lengths[i], stretch.data(), length);
+            lines[i].push (input + done, length);
+            for (int j = 0; j < length; ++j)
+                y[j * lanes + static_cast<int> (i)] = stretch[static_cast<size_t> (j)];
         }
+        for (int j = 0; j < length; ++j)
+            y[j * lanes + lanes - 1] = 0.0f;
         disperse (done, length);
         done += length;
     }
 
-    // The taps take the line outputs before this pass's dispersion.
+    // The taps take the line outputs before this pass's dispersion. The states in locals, where
+    // the stores into the output cannot reach them.
+    auto low = lowPass, high = body;
+    const auto damp = dampingFactor, bodyPole = bodyFactor;
     for (int j = 0; j < count; ++j)
     {
         const auto* y = lineOutputs.data() + j * lanes;
@@ -120,13 +123,15 @@ AMBREL_AVX2_CLONES void SpringTank::process (const float* input, float* left, fl
         std::array<float, 2> out {};
         for (size_t side = 0; side < 2; ++side)
         {
-            lowPass[side] = taps[side] + (lowPass[side] - taps[side]) * dampingFactor;
-            body[side] = lowPass[side] + (body[side] - lowPass[side]) * bodyFactor;
-            out[side] = lowPass[side] - body[side];
+            low[side] = taps[side] + (low[side] - taps[side]) * damp;
+            high[side] = low[side] + (high[side] - low[side]) * bodyPole;
+            out[side] = low[side] - high[side];
         }
         left[j] = out[0];
         right[j] = out[1];
     }
+    lowPass = low;
+    body = high;
 }
 
 AMBREL_AVX2_CLONES void SpringTank::disperse (int offset, int count) noexcept

@@ -71,6 +71,7 @@ private:
     /** The feedback gains each recent sample was processed with, by step. */
     std::array<std::array<float, lanes>, gainHistorySize> gainHistory {};
 
+    std::array<float, maximumBlock> stretch {}; // one line's outputs for a run
     alignas (16) std::array<float, maximumBlock * lanes> lineOutputs {};
     alignas (16) std::array<float, maximumBlock * lanes> chainOutputs {};
 };

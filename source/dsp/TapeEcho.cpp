@@ -135,7 +135,7 @@ void TapeEcho::skipBlock (int numSamples) noexcept
     currentDelay = delayTarget;
 }
 
-float TapeEcho::nextHeadDelay (float maxDelay) noexcept
+float TapeEcho::nextHeadDelay (float maxDelay, FrameworkRandom::Draws& draws) noexcept
 {
     currentDelay = delayTarget + (currentDelay - delayTarget) * glideFactor;
 
@@ -143,7 +143,7 @@ float TapeEcho::nextHeadDelay (float maxDelay) noexcept
     if (wowPhase >= 1.0f)
         wowPhase -= 1.0f;
 
-    const auto noise = 2.0f * random.nextFloat() - 1.0f;
+    const auto noise = 2.0f * draws.nextFloat() - 1.0f;
     flutterState = noise + (flutterState - noise) * flutterFactor;
 
     const auto base = currentDelay
@@ -155,10 +155,11 @@ float TapeEcho::nextHeadDelay (float maxDelay) noexcept
 
 float TapeEcho::readTape (const DelayLine& tape, float delay) noexcept
 {
-    // Double keeps the fraction exact on long delays, where float steps are 1/128 sample.
-    const auto r = static_cast<double> (tape.getWritePosition()) - static_cast<double> (delay);
-    const auto k = std::floor (r);
-    return tape.cubic (static_cast<int> (k), static_cast<float> (r - k));
+    // Double keeps the fraction exact on long delays, where float steps are 1/128 sample. A ring's
+    // length on top keeps the position above zero, so that the conversion rounds it down.
+    const auto r = static_cast<double> (tape.getWritePosition() + tape.getSize()) - static_cast<double> (delay);
+    const auto k = static_cast<int> (r);
+    return tape.cubic (k, static_cast<float> (r - k));
 }
 
 void TapeEcho::process (juce::AudioBuffer<float>& buffer) noexcept
@@ -185,10 +186,11 @@ void TapeEcho::process (juce::AudioBuffer<float>& buffer) noexcept
     std::array<float*, 2> io { buffer.getWritePointer (0), numChannels > 1 ? buffer.getWritePointer (1) : nullptr };
     float sumOfSquares = 0.0f;
     float blockLongestRead = 0.0f;
+    FrameworkRandom::Draws draws (random);
 
     for (int n = 0; n < numSamples; ++n)
     {
-        const auto base = nextHeadDelay (maxDelay);
+        const auto base = nextHeadDelay (maxDelay, draws);
 
         const auto h = hold.getNextValue();
         const auto fb = feedback.getNextValue();

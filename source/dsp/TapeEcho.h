@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/DelayLine.h"
+#include "dsp/FrameworkRandom.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -110,7 +111,7 @@ private:
 
     /** Glides the head toward its target time and adds the wow and flutter: the delay of this
         sample, in samples, kept within the ring. */
-    inline float nextHeadDelay (float maxDelay) noexcept;
+    inline float nextHeadDelay (float maxDelay, FrameworkRandom::Draws& draws) noexcept;
 
     /** The tape `delay` samples behind the write point. */
     static inline float readTape (const DelayLine& tape, float delay) noexcept;

@@ -130,15 +130,27 @@ AMBREL_AVX2_CLONES void VintageReverb::processChunk (float* left, float* right, 
                                                      double& sumOfSquares) noexcept
 {
     auto& c = chunk;
-    for (size_t n = 0; n < static_cast<size_t> (numSamples); ++n)
+    const auto count = static_cast<size_t> (numSamples);
+    for (size_t n = 0; n < count; ++n)
     {
-        auto x = right != nullptr ? (left[n] + right[n]) / 2.0f : left[n];
-        x *= ramps.on.getNextValue();
+        const auto x = right != nullptr ? (left[n] + right[n]) / 2.0f : left[n];
+        c.input[n] = x * ramps.on.getNextValue();
+    }
 
-        const auto delayed = preDelayLine.delayed (preDelayLength);
-        preDelayLine.push (x);
-        c.input[n] = x + (delayed - x) * ramps.preDelay.getNextValue();
+    // The pre-delay runs whether or not it is heard. Its outputs for a run no longer than the line
+    // were all written before the run.
+    for (int done = 0; done < numSamples;)
+    {
+        const auto length = std::min (numSamples - done, preDelayLength);
+        preDelayLine.readDelayed (preDelayLength, c.delayed.data() + done, length);
+        preDelayLine.push (c.input.data() + done, length);
+        done += length;
+    }
 
+    for (size_t n = 0; n < count; ++n)
+    {
+        const auto x = c.input[n];
+        c.input[n] = x + (c.delayed[n] - x) * ramps.preDelay.getNextValue();
         c.plateMix[n] = ramps.plateMix.getNextValue();
         c.mix[n] = ramps.mix.getNextValue();
         c.wetLeft[n] = 0.0f;
@@ -150,7 +162,7 @@ AMBREL_AVX2_CLONES void VintageReverb::processChunk (float* left, float* right, 
     mixIn (
         plate, numSamples, [] (float plateMix) { return plateMix; }, plateWetGain);
 
-    for (size_t n = 0; n < static_cast<size_t> (numSamples); ++n)
+    for (size_t n = 0; n < count; ++n)
     {
         const auto wetL = c.wetLeft[n];
         const auto wetR = c.wetRight[n];

@@ -75,7 +75,7 @@ private:
     /** The per-sample values of one chunk, and room for a tank's share of it. */
     struct Chunk
     {
-        std::array<float, chunkSize> input {}, plateMix {}, mix {}, wetLeft {}, wetRight {};
+        std::array<float, chunkSize> input {}, delayed {}, plateMix {}, mix {}, wetLeft {}, wetRight {};
         // The samples a tank runs on, gathered: their places in the chunk, the inputs, the outputs.
         std::array<int, chunkSize> places {};
         std::array<float, chunkSize> tankInput {}, tankLeft {}, tankRight {};
