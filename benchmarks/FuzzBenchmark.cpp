@@ -96,7 +96,7 @@ static void FuzzStage_OversamplingOnlyPlain (benchmark::State& state)
     runStage (state, nullptr, true);
 }
 
-/** The framework's oversampler, which computes the same samples, for comparison. */
+/** The framework's oversampler, of the same design, for comparison. */
 static void FuzzStage_FrameworkOversamplingOnly (benchmark::State& state)
 {
     using Oversampling = juce::dsp::Oversampling<float>;

@@ -21,7 +21,6 @@ constexpr float tailThreshold = 1.0e-8f;
 
 void VintageReverb::prepare (double newSampleRate)
 {
-    sampleRate = static_cast<float> (newSampleRate);
     spring.prepare (newSampleRate, springLengthsMs);
     plate.prepare (newSampleRate, plateLengthsMs);
     preDelayLength = ReverbTime::samplesFor (preDelayMs, newSampleRate);

@@ -90,7 +90,6 @@ private:
 
     Ramps ramps;
     float tailLevel = 0.0f;
-    float sampleRate = 48000.0f;
 
     SpringTank spring;
     PlateTank plate;
