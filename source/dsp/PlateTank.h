@@ -30,9 +30,6 @@ public:
     /** Runs `count` samples of `input` and writes the tail to `left` and `right`. */
     void process (const float* input, float* left, float* right, int count) noexcept;
 
-    /** The most samples worked out in one run: the scratch of every line. */
-    static constexpr int maximumRun = 256;
-
     struct LineLengths
     {
         std::array<int, numDiffusers> diffusers;
@@ -42,6 +39,9 @@ public:
     const LineLengths& getLineLengths() const noexcept { return lengths; }
 
 private:
+    /** The most samples worked out in one run: the size of each line's scratch. */
+    static constexpr int maximumRun = 256;
+
     /** Up to `run` samples, for which every line is read before it is written. */
     void processRun (const float* input, float* left, float* right, int count) noexcept;
 
