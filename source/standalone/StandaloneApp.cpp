@@ -2,6 +2,7 @@
 // type of choice on Linux. The window and the editor inside it are the framework's, unchanged;
 // only a note in the title bar is added while a JACK server is missing.
 
+#include "standalone/EditorScaleSetting.h"
 #include "standalone/JackConnection.h"
 #include "standalone/JackDevice.h"
 
@@ -49,6 +50,8 @@ public:
           reconnector (getDeviceManager(), pluginHolder->getNumInputChannels(), pluginHolder->getNumOutputChannels(),
                        [this] (bool waiting) { notice.setVisible (waiting); })
     {
+        EditorScaleSetting::restore (&settings, getAudioProcessor());
+
         // The manager has scanned its own types already and does not scan one added later.
         auto jack = std::make_unique<JackDeviceType>();
         jack->scanForDevices();
@@ -68,6 +71,7 @@ public:
     void resized() override
     {
         StandaloneFilterWindow::resized();
+        EditorScaleSetting::store (pluginHolder->settings.get(), getAudioProcessor());
 
         // Centred in the title bar, clear of the options button and the window buttons.
         constexpr int sideSpace = 90, margin = 4;

@@ -1,5 +1,6 @@
 #include "dsp/ToneStack.h"
 #include "processor/ParameterIds.h"
+#include "support/NullTest.h"
 #include "support/ProcessorHarness.h"
 #include "support/SignalTools.h"
 
@@ -71,10 +72,10 @@ TEST (ToneStack, FlatTiltLeavesTheSignalUnchanged)
             ASSERT_NEAR (output.getSample (c, s), input.getSample (c, s), 1e-6f);
 }
 
-// The framework's IIR shelves, one per channel and shelf, designed as the tilt asks (−6 dB … +6 dB
-// at 400 Hz and 2500 Hz, in opposite directions): through tilt changes, and back to flat while the
-// shelves still ring, where the stack may only start passing blocks through once it is quiet.
-TEST (ToneStack, MatchesTheFrameworksShelfFilters)
+// The framework's IIR filters with the same designs, one per channel and shelf, within the
+// null-test tolerance: through tilt changes, and back to flat while the shelves still ring (where
+// the stack may only start passing blocks through once the rings have died away).
+TEST (ToneStack, GivesTheFrameworksShelfFilters)
 {
     using Filter = juce::dsp::IIR::Filter<float>;
     using Coefficients = juce::dsp::IIR::Coefficients<float>;
@@ -84,6 +85,12 @@ TEST (ToneStack, MatchesTheFrameworksShelfFilters)
     ToneStack tone;
     tone.prepare (rate);
     std::array<Filter, 2> low, high; // per channel
+    std::array<Coefficients::Ptr, 2> designs { new Coefficients(), new Coefficients() };
+    for (int c = 0; c < 2; ++c)
+    {
+        low[(size_t) c].coefficients = designs[0];
+        high[(size_t) c].coefficients = designs[1];
+    }
 
     auto input = noise (block * 40);
     auto reference = input;
@@ -91,16 +98,14 @@ TEST (ToneStack, MatchesTheFrameworksShelfFilters)
     {
         const auto tilt = tilts[(size_t) (b / 5) % std::size (tilts)];
         tone.setControls ({ tilt }, true);
-        const auto gain = juce::Decibels::decibelsToGain (6.0f * tilt);
-        const auto lowDesign = Coefficients::makeLowShelf (rate, 400.0f, 0.707f, 1.0f / gain);
-        const auto highDesign = Coefficients::makeHighShelf (rate, 2500.0f, 0.707f, gain);
+        const auto [lowDesign, highDesign] = ToneStack::designTilt (rate, tilt);
+        *designs[0] = lowDesign;
+        *designs[1] = highDesign;
 
         juce::AudioBuffer<float> view (input.getArrayOfWritePointers(), 2, b * block, block);
         tone.process (view);
         for (int c = 0; c < 2; ++c)
         {
-            *low[(size_t) c].coefficients = *lowDesign;
-            *high[(size_t) c].coefficients = *highDesign;
             juce::dsp::AudioBlock<float> channel (reference.getArrayOfWritePointers() + c, 1,
                                                   static_cast<size_t> (b * block), block);
             const juce::dsp::ProcessContextReplacing<float> context (channel);
@@ -109,7 +114,7 @@ TEST (ToneStack, MatchesTheFrameworksShelfFilters)
         }
     }
 
-    EXPECT_LT (largestDifference (input, reference), inaudibleDifference);
+    EXPECT_TRUE (NullTest::matches (reference, input, rate));
 }
 
 TEST (ToneStack, TiltCutsOneEndAndBoostsTheOtherBySixDb)
@@ -129,8 +134,9 @@ TEST (ToneStack, TiltCutsOneEndAndBoostsTheOtherBySixDb)
 }
 
 // At 0 dB with no dry share the stage is its two filters alone: the framework's state-variable
-// filters, high-pass into low-pass, at steady cutoffs and while both glide.
-TEST (OutputStage, FiltersMatchTheFrameworksStateVariableFilters)
+// filters, high-pass into low-pass, within the null-test tolerance, at steady cutoffs and while both
+// glide.
+TEST (OutputStage, FiltersGiveTheFrameworksStateVariableFilters)
 {
     using Svf = juce::dsp::StateVariableTPTFilter<float>;
     constexpr int block = 480, numBlocks = 12;
@@ -173,7 +179,7 @@ TEST (OutputStage, FiltersMatchTheFrameworksStateVariableFilters)
         }
     }
 
-    EXPECT_LT (largestDifference (signal, reference), inaudibleDifference);
+    EXPECT_TRUE (NullTest::matches (reference, signal, rate));
 }
 
 TEST (OutputStage, HighPassThenLowPassAreButterworthPairs)

@@ -124,20 +124,6 @@ inline float largestStep (const juce::AudioBuffer<float>& buffer, int channel, i
     return step;
 }
 
-/** Largest difference between two buffers of the same size, over every channel and sample. */
-inline float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    float difference = 0.0f;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        for (int s = 0; s < a.getNumSamples(); ++s)
-            difference = std::max (difference, std::abs (a.getSample (c, s) - b.getSample (c, s)));
-    return difference;
-}
-
-/** What a listener cannot tell from identity: a difference below −100 dBFS, where the engines are
-    compared with another computation of the same design (the framework's, or a plain one). */
-constexpr float inaudibleDifference = 1.0e-5f;
-
 inline double toDecibels (double gain)
 {
     return 20.0 * std::log10 (gain);
