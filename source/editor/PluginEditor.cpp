@@ -139,6 +139,10 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
                  { &verbDecayKnob, &verbDecayKnob.label, &verbToneKnob, &verbToneKnob.label, &verbMixKnob,
                    &verbMixKnob.label, &verbType, &verbPreDelay });
 
+    startStopKey.setComponentID (ParamId::bypass);
+    speedKeys.setComponentID (ParamId::ttRpm);
+    pitchFader.getFader().setComponentID (ParamId::ttPitch);
+
     // The deck lies above every pedal control, and the status lamp above the turntable.
     for (auto* deckWidget : std::initializer_list<juce::Component*> { &turntable, &statusLamp, &presetPlaque,
                                                                       &startStopKey, &speedKeys, &pitchFader })
@@ -182,6 +186,7 @@ void SorvaneAudioProcessorEditor::setupKnob (Knob& knob, const juce::String& par
 void SorvaneAudioProcessorEditor::bindKnob (Knob& knob, const juce::String& paramID, const juce::String& name)
 {
     knob.name = name;
+    knob.setComponentID (paramID); // every bound control carries its parameter's ID
 
     // The old binding goes first, so that adapting the knob to the new range writes nothing
     // back to the parameter it leaves.
@@ -284,6 +289,7 @@ void SorvaneAudioProcessorEditor::setupSelector (Selector& selector, const juce:
                                                  const juce::String& tooltip)
 {
     selector.name = name;
+    selector.setComponentID (paramID);
     selector.options = std::move (options);
     selector.setTooltip (tooltip);
     selector.setTitle (tooltip.upToFirstOccurrenceOf (":", false, false));
@@ -313,6 +319,7 @@ void SorvaneAudioProcessorEditor::setupSwitchRow (SwitchRow& row, const juce::St
                                                   const juce::String& tooltip, const juce::String& leftText,
                                                   const juce::String& rightText, std::function<void (int)> onChange)
 {
+    row.setComponentID (paramID);
     row.leftText = leftText;
     row.rightText = rightText;
     row.setTitle (tooltip);
@@ -345,6 +352,7 @@ void SorvaneAudioProcessorEditor::setupSwitchRow (SwitchRow& row, const juce::St
 void SorvaneAudioProcessorEditor::setupChoiceRow (ChoiceRow& row, const juce::String& paramID,
                                                   const juce::String& tooltip)
 {
+    row.setComponentID (paramID);
     row.setTitle (tooltip);
     row.setTooltip (tooltip);
     addAndMakeVisible (row);
@@ -380,6 +388,7 @@ void SorvaneAudioProcessorEditor::setupChoiceRow (ChoiceRow& row, const juce::St
 void SorvaneAudioProcessorEditor::setupSync (SyncToggle& toggle, const juce::String& paramID,
                                              std::function<void (bool)> onChange)
 {
+    toggle.setComponentID (paramID);
     addAndMakeVisible (toggle);
 
     auto* parameter = audioProcessor.apvts.getParameter (paramID);
@@ -400,6 +409,7 @@ void SorvaneAudioProcessorEditor::setupModule (Module& module, const juce::Strin
                                                juce::Colour colour, std::vector<juce::Component*> controls)
 {
     module.toggle = std::make_unique<ModuleSwitch> (title, colour);
+    module.toggle->setComponentID (paramID);
     module.toggle->setMouseCursor (juce::MouseCursor::PointingHandCursor);
     module.toggle->setTooltip ("Switch " + title.toLowerCase() + " on / off");
     module.colour = colour;

@@ -16,7 +16,9 @@ class SorvaneAudioProcessor;
 
 /** The fixed-size editor: the header and the record deck on the left, the pedal plate with its
     four effect modules in the middle, the master plate on the right. Every control is bound to
-    its parameter through the framework's attachments; the editor runs no timer of its own. */
+    its parameter through the framework's attachments and carries that parameter's ID as its
+    component ID (the standalone app's MIDI learn finds the controls by it); the editor runs no
+    timer of its own. */
 class SorvaneAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
