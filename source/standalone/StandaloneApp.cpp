@@ -2,6 +2,7 @@
 // type of choice on Linux. The window and the editor inside it are the framework's, unchanged;
 // only a note in the title bar is added while a JACK server is missing.
 
+#include "standalone/CommandLine.h"
 #include "standalone/JackConnection.h"
 #include "standalone/JackDevice.h"
 
@@ -9,6 +10,8 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+#include <iostream>
 
 namespace
 {
@@ -158,3 +161,14 @@ private:
 } // namespace
 
 JUCE_CREATE_APPLICATION_DEFINE (AmbrelStandaloneApp)
+
+// The command line is read before the framework starts its windowing, which needs a display.
+int main (int argc, char* argv[])
+{
+    if (const auto exitCode = CommandLine::handle ({ argv + 1, argv + argc }, std::cout, std::cerr,
+                                                   &CommandLine::displayReachable))
+        return *exitCode;
+
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
+}
