@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the test suite with AddressSanitizer + UndefinedBehaviorSanitizer and runs it, then builds
-# it with ThreadSanitizer and runs the concurrency test and the renderer's batch tests.
+# it with ThreadSanitizer and runs the concurrency test, the renderer's batch tests and the JACK MIDI
+# relay's tests.
 # Usage: scripts/run-sanitizers.sh [asan|tsan]...
 set -euo pipefail
 
@@ -37,7 +38,7 @@ for stage in "${stages[@]}"; do
             echo "== ThreadSanitizer =="
             build_tests "$root/build-tsan" "thread"
             TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-                run_ctest --test-dir "$root/build-tsan" --output-on-failure -R "^(Concurrency|RenderBatch)\."
+                run_ctest --test-dir "$root/build-tsan" --output-on-failure -R "^(Concurrency|RenderBatch|MidiRelay)\."
             ;;
         *)
             echo "unknown stage: $stage (use asan or tsan)" >&2
