@@ -5,8 +5,10 @@
 //   latency_frames=N latency_ms=X level_db=Y right_level_db=R distortion_db=Z harmonics_db=H side_db=S
 //   xruns=K max_load=P
 //
-//   ambrel-jack-probe CLIENT [--input 1|both] [--seconds S]
+//   ambrel-jack-probe CLIENT|--loopback [--input 1|both] [--seconds S]
 //
+// --loopback joins the probe's outputs to its own inputs: the server's xruns and load without the
+// client, as a baseline.
 // --input 1 sends the tone into the client's first input alone (default: both). --seconds runs for
 // that long in all (at least 2: half a second of silence, then the tone until the end).
 //
@@ -39,6 +41,7 @@ constexpr double toneFrequency = 220.0;
 constexpr float toneAmplitude = 0.25f; // -12 dBFS
 constexpr double silenceSeconds = 0.5, measuredToneSeconds = 1.5, measureWindowSeconds = 0.5;
 constexpr double onsetThreshold = 0.01; // -40 dBFS
+constexpr auto loopbackTarget = "--loopback";
 
 struct Probe
 {
@@ -127,7 +130,7 @@ int main (int argc, char** argv)
 {
     const auto usage = [argv]
     {
-        std::fprintf (stderr, "usage: %s CLIENT [--input 1|both] [--seconds S]\n", argv[0]);
+        std::fprintf (stderr, "usage: %s CLIENT|--loopback [--input 1|both] [--seconds S]\n", argv[0]);
         return 2;
     };
     if (argc < 2 || argc % 2 != 0)
@@ -176,14 +179,18 @@ int main (int argc, char** argv)
     jack_set_xrun_callback (client, countXrun, &probe);
     jack_activate (client);
 
+    // Through the target's ports, or (for a baseline) straight from the probe's outputs to its inputs.
+    const auto loopback = target == loopbackTarget;
     auto connected = true;
     for (int channel = 0; channel < 2; ++channel)
     {
         const auto suffix = std::to_string (channel + 1);
-        connected =
-            jack_connect (client, jack_port_name (probe.outputs[channel]), (target + ":in_" + suffix).c_str()) == 0
-            && jack_connect (client, (target + ":out_" + suffix).c_str(), jack_port_name (probe.inputs[channel])) == 0
-            && connected;
+        const auto* out = jack_port_name (probe.outputs[channel]);
+        const auto* in = jack_port_name (probe.inputs[channel]);
+        connected = (loopback ? jack_connect (client, out, in) == 0
+                              : jack_connect (client, out, (target + ":in_" + suffix).c_str()) == 0
+                                    && jack_connect (client, (target + ":out_" + suffix).c_str(), in) == 0)
+                    && connected;
     }
 
     probe.armed.store (true);
