@@ -26,7 +26,7 @@ void MidiControl::detach() noexcept
 
 bool MidiControl::isParameterID (const juce::String& id)
 {
-    return ParamId::indexOf (id.toStdString()) < ParamId::all.size();
+    return ParamId::indexOf (id.toRawUTF8()) < ParamId::all.size();
 }
 
 void MidiControl::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
