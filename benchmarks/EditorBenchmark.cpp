@@ -15,11 +15,13 @@ struct OpenEditor
     SorvaneAudioProcessor processor;
     SorvaneAudioProcessorEditor editor { processor };
 
+    /** The turntable, on the editor's face. */
     Turntable& turntable()
     {
         for (auto* child : editor.getChildren())
-            if (auto* found = dynamic_cast<Turntable*> (child))
-                return *found;
+            for (auto* widget : child->getChildren())
+                if (auto* found = dynamic_cast<Turntable*> (widget))
+                    return *found;
         std::abort();
     }
 };

@@ -57,24 +57,6 @@ function(place_scale_points block out)
     set(${out} "${done}${rest}" PARENT_SCOPE)
 endfunction()
 
-# Statements are separated by blank lines; only a parameter's block carries scale points.
-file(READ "${DESCRIPTION}" text)
-set(result "")
-while(NOT text STREQUAL "")
-    string(FIND "${text}" "\n\n" end)
-    if(end EQUAL -1)
-        set(block "${text}")
-        set(text "")
-    else()
-        math(EXPR end "${end} + 2")
-        string(SUBSTRING "${text}" 0 ${end} block)
-        string(SUBSTRING "${text}" ${end} -1 text)
-    endif()
-
-    if(block MATCHES "lv2:scalePoint")
-        place_scale_points("${block}" block)
-    endif()
-    string(APPEND result "${block}")
-endwhile()
-
-file(WRITE "${DESCRIPTION}" "${result}")
+# Only a parameter's block carries scale points.
+include("${CMAKE_CURRENT_LIST_DIR}/Lv2Statements.cmake")
+lv2_rewrite_statements("${DESCRIPTION}" "lv2:scalePoint" place_scale_points)

@@ -74,6 +74,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://ambrel-audio.org")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What dpkg-shlibdeps cannot see: "Show Preset Folder" opens the folder through xdg-open, and the app
+# loads the JACK library at run time (libjack-0.125 is what both JACK libraries provide; PipeWire's
+# JACK is reached through pw-jack). Without them the app still runs, on ALSA alone.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, libjack-jackd2-0 | libjack-0.125 | pipewire-jack")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A sixties guitar rig that ends on a record player: a germanium or silicon
 fuzz with an octave-up switch, a tremolo, a tape echo and a spring or plate

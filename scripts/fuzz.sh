@@ -5,10 +5,13 @@
 #   AudioFileFuzzer                      the renderer's audio input (WAV, AIFF, FLAC, Ogg Vorbis)
 #   StateFuzzer, PresetFileFuzzer        the whole restore and preset load, with a processor (slow)
 #
-# Usage: scripts/fuzz.sh [--runs N] [--fresh] [--minimise] [SECONDS] [TARGET...]
+# Usage: scripts/fuzz.sh [--runs N] [--fresh] [--seeds] [--minimise] [SECONDS] [TARGET...]
 #   SECONDS     time per target (default 300); --runs N stops each target after N inputs instead
 #   TARGET      the targets to run (default: all five, in the order above)
 #   --fresh     start from the committed seeds alone, forgetting the corpus grown by earlier runs
+#   --seeds     run every committed seed, then fuzz from the seeds alone, in scratch folders that
+#               are emptied first and keep nothing of earlier runs (the test command's check: a
+#               crash on a known input fails it)
 #   --minimise  afterwards, add to fuzz/corpus/ the fewest grown inputs that reach new coverage
 #
 # Prints per target: inputs run, inputs a second (wall clock, and per second of processor time),
@@ -23,6 +26,7 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 seconds=300
 runs=""
 fresh=0
+seeds_only=0
 minimise=0
 targets=()
 
@@ -34,6 +38,10 @@ while (($#)); do
             ;;
         --fresh)
             fresh=1
+            shift
+            ;;
+        --seeds)
+            seeds_only=1
             shift
             ;;
         --minimise)
@@ -88,6 +96,11 @@ fuzz() {
     kind="$(kind_of "$target")"
     local seeds="$root/fuzz/corpus/$kind" corpus="$build/corpus-$target"
     local findings="$build/findings-$target/" log="$build/$target.log"
+    if ((seeds_only)); then
+        corpus="$build/scratch-corpus-$target"
+        findings="$build/scratch-findings-$target/"
+        rm -rf "$corpus" "$findings"
+    fi
 
     ((fresh)) && rm -rf "$corpus"
     mkdir -p "$corpus" "$findings"
@@ -115,7 +128,12 @@ fuzz() {
     echo "inputs: ${executed:-?}  inputs/s: ${rate:-?} (${per_cpu} per processor second)  start: $(coverage_at INITED "$log")  end: $(coverage_at "" "$log")  findings: $found"
     grep -E "^(==[0-9]+==ERROR|SUMMARY|.*runtime error)" "$log" | head -n 5 || true
 
-    if ((minimise)); then
+    if [ -z "$executed" ] && ((found == 0)); then
+        echo "$target did not run: see $log"
+        return 1
+    fi
+
+    if ((minimise && ! seeds_only)); then
         local before after
         before="$(find "$seeds" -type f | wc -l)"
         "$build/fuzz/$target" -merge=1 "$seeds" "$corpus" >"$build/$target-merge.log" 2>&1

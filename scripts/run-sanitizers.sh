@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the test suite with AddressSanitizer + UndefinedBehaviorSanitizer and runs it, then builds
 # it with ThreadSanitizer and runs the concurrency test, the renderer's batch tests and the JACK MIDI
-# relay's tests.
-# Usage: scripts/run-sanitizers.sh [asan|tsan]...
+# relay's tests, then builds the libFuzzer targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer)
+# and runs each on its committed seeds and a few seconds beyond them.
+# Usage: scripts/run-sanitizers.sh [asan|tsan|fuzz]...
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
 stages=("$@")
-((${#stages[@]})) || stages=(asan tsan)
+((${#stages[@]})) || stages=(asan tsan fuzz)
 
 build_tests() {
     local build="$1" sanitizers="$2"
@@ -40,8 +41,12 @@ for stage in "${stages[@]}"; do
             TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
                 run_ctest --test-dir "$root/build-tsan" --output-on-failure -R "^(Concurrency|RenderBatch|MidiRelay)\."
             ;;
+        fuzz)
+            echo "== libFuzzer targets on their seeds =="
+            "$root/scripts/fuzz.sh" --seeds 5
+            ;;
         *)
-            echo "unknown stage: $stage (use asan or tsan)" >&2
+            echo "unknown stage: $stage (use asan, tsan or fuzz)" >&2
             exit 2
             ;;
     esac

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds everything (app, plugins, renderer, tests,
-# benchmarks; a compiler warning in our own code fails the build) and runs all the tests; then builds
-# the tests with AddressSanitizer + UndefinedBehaviorSanitizer and with ThreadSanitizer and runs them
-# again (set AMBREL_SKIP_SANITIZERS=1 to leave those out locally).
+# benchmarks; a compiler warning in our own code fails the build) and runs all the tests, the sound
+# and picture references among them; then builds the tests with AddressSanitizer +
+# UndefinedBehaviorSanitizer and with ThreadSanitizer and runs them again, and builds the fuzz
+# targets with clang and runs each on its seeds (set AMBREL_SKIP_SANITIZERS=1 to leave those out
+# locally).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -17,5 +19,5 @@ else
 fi
 
 if [ "${AMBREL_SKIP_SANITIZERS:-0}" != "1" ]; then
-    "$root/scripts/run-sanitizers.sh" asan tsan
+    "$root/scripts/run-sanitizers.sh" asan tsan fuzz
 fi

@@ -13,10 +13,11 @@ packages=(
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     # tests, benchmarks and the formatting check (jackd2: a JACK server and its tools for the
-    # standalone's JACK test)
-    libgtest-dev libbenchmark-dev clang-format jackd2
-    # a display for GUI tests and snapshots on headless machines
-    xvfb xauth x11-utils
+    # standalone's JACK test; sox: a second reader of the renderer's output files)
+    libgtest-dev libbenchmark-dev clang-format jackd2 sox
+    # a display for GUI tests and snapshots on headless machines, and a window manager with a
+    # way to type and click into it, for the test of the app under a window manager
+    xvfb xauth x11-utils openbox xdotool
     # the Debian package: dependencies computed by dpkg-shlibdeps (which needs file), and its checks
     dpkg-dev file lintian desktop-file-utils appstream
     # the faces compiled into the editor

@@ -111,6 +111,6 @@ private:
     std::array<Stage, 2> stages;
     std::vector<ThiranState> thiranStates;
     float thiranAlpha = 0.0f;
-    int numChannels;
+    [[maybe_unused]] int numChannels;
     float uncompensatedLatency = 0.0f, fractionalDelay = 0.0f;
 };

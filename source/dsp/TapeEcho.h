@@ -94,11 +94,11 @@ private:
         float hp = 0.0f;
 
         /** The head's signal through the tape: band-limited by the two low-passes, less the lows. */
-        float process (float y, float lowPassFactor, float highPassFactor) noexcept
+        float process (float y, float lowPassPole, float highPassPole) noexcept
         {
-            lp1 = y + (lp1 - y) * lowPassFactor;
-            lp2 = lp1 + (lp2 - lp1) * lowPassFactor;
-            hp = lp2 + (hp - lp2) * highPassFactor;
+            lp1 = y + (lp1 - y) * lowPassPole;
+            lp2 = lp1 + (lp2 - lp1) * lowPassPole;
+            hp = lp2 + (hp - lp2) * highPassPole;
             return lp2 - hp;
         }
     };

@@ -216,7 +216,8 @@ void SpeedSelector::paint (juce::Graphics& g)
 PitchFader::Fader::Fader() : juce::Slider (juce::Slider::LinearVertical, juce::Slider::NoTextBox)
 {
     setTitle ("Pitch");
-    setTooltip ("Pitch: +-8%. Double-click to reset to 0");
+    setTooltip (juce::String::fromUTF8 ("Pitch: \xc2\xb1"
+                                        "8 %. Double-click to reset to 0"));
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
 
     // A click on the track must not make the cap jump there: drags move it relative to its value.

@@ -130,7 +130,7 @@ namespace
 constexpr int knurlPoints = 80;          // 40 teeth: alternating outer and inner points
 constexpr float knurlInnerRatio = 0.93f; // depth of the teeth
 constexpr float capRatio = 0.8f;         // cap radius relative to the knob radius
-constexpr int capOversampling = 4;       // caps are rendered at 4× and scaled down
+constexpr int capOversampling = 4;       // caps are rendered at 4× or more and scaled down
 constexpr int capWedges = 240;           // spun-brass shading resolution
 constexpr int capGrooveSeed = 7;
 constexpr int plateTextureSeed = 62;
@@ -144,7 +144,7 @@ FuzzLookAndFeel::FuzzLookAndFeel()
     setColour (juce::BubbleComponent::outlineColourId, MetalColours::popupOutline);
     setColour (juce::TooltipWindow::textColourId, MetalColours::popupText);
 
-    renderPlateTexture();
+    plateTexture = renderPlateTexture (1.0f);
 }
 
 FuzzLookAndFeel::~FuzzLookAndFeel() = default;
@@ -162,11 +162,28 @@ juce::Font FuzzLookAndFeel::getSliderPopupFont (juce::Slider&)
     return PedalFonts::sans (14.0f, "Bold");
 }
 
-void FuzzLookAndFeel::renderPlateTexture()
+const juce::Image& FuzzLookAndFeel::getPlateTexture (float scale)
 {
-    plateTexture = juce::Image (juce::Image::RGB, plateTextureWidth, plateTextureHeight, false);
-    juce::Graphics g (plateTexture);
+    // Hundredths of a scale look alike; while a window is being resized only the newest is kept.
+    const auto key = juce::roundToInt (100.0f * scale);
+    if (key <= 100)
+        return plateTexture;
+
+    if (key != scaledPlateTextureKey)
+    {
+        scaledPlateTexture = renderPlateTexture ((float) key / 100.0f);
+        scaledPlateTextureKey = key;
+    }
+    return scaledPlateTexture;
+}
+
+juce::Image FuzzLookAndFeel::renderPlateTexture (float scale)
+{
+    juce::Image texture (juce::Image::RGB, (int) std::ceil (scale * (float) plateTextureWidth),
+                         (int) std::ceil (scale * (float) plateTextureHeight), false);
+    juce::Graphics g (texture);
     g.fillAll (MetalColours::brushedPlate);
+    g.addTransform (juce::AffineTransform::scale (scale));
 
     // Brushed metal: short faint streaks, light and dark, four per pixel row. The fixed seed makes
     // every plate look the same on every run.
@@ -183,6 +200,7 @@ void FuzzLookAndFeel::renderPlateTexture()
             g.drawHorizontalLine (y, x0, x0 + length);
         }
     }
+    return texture;
 }
 
 void FuzzLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
@@ -223,7 +241,10 @@ void FuzzLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
     g.drawEllipse (juce::Rectangle<float> (2.0f * (rc + 1.0f), 2.0f * (rc + 1.0f)).withCentre (c), 1.6f);
 
     g.setOpacity (1.0f);
-    const auto& cap = knobCap (juce::roundToInt ((float) capOversampling * rc), dimmed);
+    // At least two cap pixels for every screen pixel, however the editor or the display is scaled.
+    const auto oversampling = juce::jmax (
+        capOversampling, (int) std::ceil (2.0f * g.getInternalContext().getPhysicalPixelScaleFactor() - 0.001f));
+    const auto& cap = knobCap (juce::roundToInt ((float) oversampling * rc), dimmed);
     g.drawImage (cap, juce::Rectangle<float> (2.0f * rc, 2.0f * rc).withCentre (c),
                  juce::RectanglePlacement::stretchToFit);
 

@@ -61,7 +61,9 @@ public:
     /** A knob colour as drawn: unchanged, or nearly grey and a little darker when dimmed. */
     static juce::Colour tone (juce::Colour colour, bool dimmed);
 
-    const juce::Image& getPlateTexture() const noexcept { return plateTexture; }
+    /** The brushed texture for plates drawn at `scale` screen pixels per layout pixel: the one
+        rendered at construction up to 1, above that one rendered at the scale (the last one kept). */
+    const juce::Image& getPlateTexture (float scale = 1.0f);
     size_t getNumCachedCaps() const noexcept { return knobCache.size(); }
 
     static constexpr int plateTextureWidth = 256;
@@ -71,11 +73,13 @@ private:
     /** The cap image of `size` pixels, rendered on first use. */
     const juce::Image& knobCap (int size, bool dimmed);
     static juce::Image renderCap (int size, bool dimmed);
-    void renderPlateTexture();
+    static juce::Image renderPlateTexture (float scale);
 
     /** Rendered caps keyed by dimmed (0 or 1) + 2 × size; only ever grows. */
     std::vector<std::pair<int, juce::Image>> knobCache;
     juce::Image plateTexture;
+    juce::Image scaledPlateTexture;
+    int scaledPlateTextureKey = 0; // the scale scaledPlateTexture was rendered at, in hundredths
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FuzzLookAndFeel)
 };

@@ -22,6 +22,37 @@ constexpr float cellWeights[] = { 70.0f, 56.0f, 56.0f, 56.0f, 72.0f };
 constexpr float cellWeightSum = 310.0f;
 
 const juce::StringArray offOn { "Off", "On" };
+
+/** What each knob's tooltip says, by the parameter it is bound to: the control's full name, then
+    what it does. A knob that changes parameters with tempo sync changes its tooltip with them. */
+juce::String knobTooltip (const juce::String& paramID)
+{
+    static constexpr std::pair<const char*, const char*> tooltips[] = {
+        { ParamId::fuzz, "Fuzz: how hard the transistor clips, from a gritty edge to a thick, sustaining fuzz" },
+        { ParamId::fuzzTone, "Fuzz Tone: dark and woolly to bright and fizzy (fuzz only, not the clean blend)" },
+        { ParamId::fuzzBlend, "Fuzz Blend: the fuzz against the clean signal (100 % = fuzz only)" },
+        { ParamId::tremRate, "Tremolo Rate: pulses per second" },
+        { ParamId::tremDiv, "Tremolo Note: the length of one pulse, locked to the host tempo" },
+        { ParamId::tremDepth, "Tremolo Depth: how far the volume dips on each pulse" },
+        { ParamId::tremStereo, "Tremolo Stereo: 0 % pulses both sides together; 100 % pans left to right" },
+        { ParamId::echoTime, "Echo Time: the time between the repeats" },
+        { ParamId::echoDiv, "Echo Note: the time between the repeats, locked to the host tempo" },
+        { ParamId::echoRepeats, "Echo Repeats: how long the repeats go on; turned up high, the tape runs away" },
+        { ParamId::echoMix, "Echo Mix: how loud the repeats are against the dry signal" },
+        { ParamId::verbDecay, "Reverb Decay: how long the reverb rings on" },
+        { ParamId::verbTone, "Reverb Tone: darkens or brightens the reverb tail" },
+        { ParamId::verbMix, "Reverb Mix: how loud the reverb is against the dry signal" },
+        { ParamId::highPass, "High Pass: turn up to thin out the low end (fully down = off)" },
+        { ParamId::lowPass, "Low Pass: turn down to roll off the highs (fully up = off)" },
+        { ParamId::tone, "Tone: tilts the whole sound darker or brighter (centre = flat)" },
+        { ParamId::wear, "Wear: ages the sound like an old record, with a narrower band, wow, flutter and crackle" },
+        { ParamId::volume, "Volume: the output level, from -24 dB to +12 dB" },
+    };
+    for (const auto& [id, tooltip] : tooltips)
+        if (paramID == id)
+            return tooltip;
+    return {};
+}
 } // namespace
 
 //==============================================================================
@@ -55,46 +86,34 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
 
     setLookAndFeel (&lookAndFeel);
 
-    // Every knob: its parameter, its caption, the caption's size and the tooltip of those that need
-    // more than their caption.
+    // Every knob: its parameter, its caption and the caption's size.
     const struct
     {
         Knob& knob;
         const char* paramID;
         const char* name;
         float labelFontHeight;
-        const char* tooltip;
     } knobs[] = {
-        { fuzzKnob, ParamId::fuzz, "Fuzz", moduleLabelFontHeight, nullptr },
-        { fuzzToneKnob, ParamId::fuzzTone, "Tone", moduleLabelFontHeight,
-          "Fuzz Tone: dark and woolly to bright and fizzy (fuzz only, not the clean blend)" },
-        { fuzzBlendKnob, ParamId::fuzzBlend, "Blend", moduleLabelFontHeight, nullptr },
-        { tremRateKnob, ParamId::tremRate, "Rate", moduleLabelFontHeight, nullptr },
-        { tremDepthKnob, ParamId::tremDepth, "Depth", moduleLabelFontHeight, nullptr },
-        { tremStereoKnob, ParamId::tremStereo, "Stereo", moduleLabelFontHeight,
-          "Tremolo Stereo: 0% pulses both sides together; 100% pans left to right" },
-        { echoTimeKnob, ParamId::echoTime, "Time", moduleLabelFontHeight, nullptr },
-        { echoRepeatsKnob, ParamId::echoRepeats, "Repeats", moduleLabelFontHeight, nullptr },
-        { echoMixKnob, ParamId::echoMix, "Mix", moduleLabelFontHeight, nullptr },
-        { verbDecayKnob, ParamId::verbDecay, "Decay", moduleLabelFontHeight, nullptr },
-        { verbToneKnob, ParamId::verbTone, "Tone", moduleLabelFontHeight,
-          "Reverb Tone: darkens or brightens the reverb tail" },
-        { verbMixKnob, ParamId::verbMix, "Mix", moduleLabelFontHeight, nullptr },
-        { highPassKnob, ParamId::highPass, "High Pass", masterLabelFontHeight,
-          "High Pass: turn up to thin out the low end (fully down = off)" },
-        { lowPassKnob, ParamId::lowPass, "Low Pass", masterLabelFontHeight,
-          "Low Pass: turn down to roll off the highs (fully up = off)" },
-        { toneKnob, ParamId::tone, "Tone", masterLabelFontHeight, nullptr },
-        { wearKnob, ParamId::wear, "Wear", masterLabelFontHeight,
-          "Ages the sound like an old record: narrower bandwidth, wow, flutter and surface crackle" },
-        { volumeKnob, ParamId::volume, "Volume", masterLabelFontHeight, nullptr },
+        { fuzzKnob, ParamId::fuzz, "Fuzz", moduleLabelFontHeight },
+        { fuzzToneKnob, ParamId::fuzzTone, "Tone", moduleLabelFontHeight },
+        { fuzzBlendKnob, ParamId::fuzzBlend, "Blend", moduleLabelFontHeight },
+        { tremRateKnob, ParamId::tremRate, "Rate", moduleLabelFontHeight },
+        { tremDepthKnob, ParamId::tremDepth, "Depth", moduleLabelFontHeight },
+        { tremStereoKnob, ParamId::tremStereo, "Stereo", moduleLabelFontHeight },
+        { echoTimeKnob, ParamId::echoTime, "Time", moduleLabelFontHeight },
+        { echoRepeatsKnob, ParamId::echoRepeats, "Repeats", moduleLabelFontHeight },
+        { echoMixKnob, ParamId::echoMix, "Mix", moduleLabelFontHeight },
+        { verbDecayKnob, ParamId::verbDecay, "Decay", moduleLabelFontHeight },
+        { verbToneKnob, ParamId::verbTone, "Tone", moduleLabelFontHeight },
+        { verbMixKnob, ParamId::verbMix, "Mix", moduleLabelFontHeight },
+        { highPassKnob, ParamId::highPass, "High Pass", masterLabelFontHeight },
+        { lowPassKnob, ParamId::lowPass, "Low Pass", masterLabelFontHeight },
+        { toneKnob, ParamId::tone, "Tone", masterLabelFontHeight },
+        { wearKnob, ParamId::wear, "Wear", masterLabelFontHeight },
+        { volumeKnob, ParamId::volume, "Volume", masterLabelFontHeight },
     };
     for (const auto& k : knobs)
-    {
         setupKnob (k.knob, k.paramID, k.name, k.labelFontHeight);
-        if (k.tooltip != nullptr)
-            k.knob.setTooltip (k.tooltip);
-    }
 
     setupSelector (fuzzOctave, ParamId::fuzzOctave, "OCTAVE", offOn,
                    "Octave: rectifies the signal before the fuzz so it rings an octave up (best on single notes, "
@@ -146,13 +165,22 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
     // The deck lies above every pedal control, and the status lamp above the turntable.
     for (auto* deckWidget : std::initializer_list<juce::Component*> { &turntable, &statusLamp, &presetPlaque,
                                                                       &startStopKey, &speedKeys, &pitchFader })
-        addAndMakeVisible (deckWidget);
+        face.addAndMakeVisible (deckWidget);
 
     // A double-click or an Alt-click returns the pitch to 0 %.
     pitchAttachment =
         std::make_unique<SliderAttachment> (audioProcessor.apvts, ParamId::ttPitch, pitchFader.getFader());
     pitchFader.getFader().setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
 
+    // The face is laid out once, at its own size; resizing the editor only scales it.
+    addAndMakeVisible (face);
+    face.setBounds (0, 0, editorWidth, editorHeight);
+
+    setResizable (true, false);
+    setResizeLimits (
+        juce::roundToInt (minScale * (float) editorWidth), juce::roundToInt (minScale * (float) editorHeight),
+        juce::roundToInt (maxScale * (float) editorWidth), juce::roundToInt (maxScale * (float) editorHeight));
+    getConstrainer()->setFixedAspectRatio ((double) editorWidth / (double) editorHeight);
     setSize (editorWidth, editorHeight);
 }
 
@@ -165,7 +193,7 @@ SorvaneAudioProcessorEditor::~SorvaneAudioProcessorEditor()
 void SorvaneAudioProcessorEditor::setupKnob (Knob& knob, const juce::String& paramID, const juce::String& name,
                                              float labelFontHeight)
 {
-    addAndMakeVisible (knob);
+    face.addAndMakeVisible (knob);
 
     auto* target = &knob;
     const auto update = [this, target] { updateKnobLabel (*target); };
@@ -178,7 +206,7 @@ void SorvaneAudioProcessorEditor::setupKnob (Knob& knob, const juce::String& par
     knob.label.setFont (PedalFonts::sans (labelFontHeight, "Bold").withExtraKerningFactor (captionKerning));
     knob.label.setJustificationType (juce::Justification::centred);
     knob.label.setInterceptsMouseClicks (false, false);
-    addAndMakeVisible (knob.label);
+    face.addAndMakeVisible (knob.label);
 
     bindKnob (knob, paramID, name);
 }
@@ -187,6 +215,7 @@ void SorvaneAudioProcessorEditor::bindKnob (Knob& knob, const juce::String& para
 {
     knob.name = name;
     knob.setComponentID (paramID); // every bound control carries its parameter's ID
+    knob.setTooltip (knobTooltip (paramID));
 
     // The old binding goes first, so that adapting the knob to the new range writes nothing
     // back to the parameter it leaves.
@@ -259,7 +288,7 @@ void SorvaneAudioProcessorEditor::editKnobValue (Knob& knob)
     editor.onEscapeKey = [this] { closeValueEditor(); };
     editor.onFocusLost = [this] { closeValueEditor(); };
 
-    addAndMakeVisible (editor);
+    face.addAndMakeVisible (editor);
     editor.grabKeyboardFocus();
     editor.selectAll();
 }
@@ -293,7 +322,7 @@ void SorvaneAudioProcessorEditor::setupSelector (Selector& selector, const juce:
     selector.options = std::move (options);
     selector.setTooltip (tooltip);
     selector.setTitle (tooltip.upToFirstOccurrenceOf (":", false, false));
-    addAndMakeVisible (selector);
+    face.addAndMakeVisible (selector);
 
     if (auto* parameter = audioProcessor.apvts.getParameter (paramID))
     {
@@ -324,7 +353,7 @@ void SorvaneAudioProcessorEditor::setupSwitchRow (SwitchRow& row, const juce::St
     row.rightText = rightText;
     row.setTitle (tooltip);
     row.setTooltip (tooltip);
-    addAndMakeVisible (row);
+    face.addAndMakeVisible (row);
 
     if (auto* parameter = audioProcessor.apvts.getParameter (paramID))
     {
@@ -342,7 +371,7 @@ void SorvaneAudioProcessorEditor::setupSwitchRow (SwitchRow& row, const juce::St
                     target->lastIndex = newIndex;
                     if (onChange)
                         onChange (newIndex);
-                    repaint (target->area.expanded (4.0f).getSmallestIntegerContainer());
+                    face.repaint (target->area.expanded (4.0f).getSmallestIntegerContainer());
                 }
             });
         row.attachment->sendInitialUpdate();
@@ -355,7 +384,7 @@ void SorvaneAudioProcessorEditor::setupChoiceRow (ChoiceRow& row, const juce::St
     row.setComponentID (paramID);
     row.setTitle (tooltip);
     row.setTooltip (tooltip);
-    addAndMakeVisible (row);
+    face.addAndMakeVisible (row);
 
     auto* choice = dynamic_cast<juce::AudioParameterChoice*> (audioProcessor.apvts.getParameter (paramID));
     if (choice == nullptr)
@@ -364,7 +393,8 @@ void SorvaneAudioProcessorEditor::setupChoiceRow (ChoiceRow& row, const juce::St
     row.choices = choice->choices;
 
     auto* target = &row;
-    const auto repaintCell = [this, target] { repaint (target->area.expanded (4.0f).getSmallestIntegerContainer()); };
+    const auto repaintCell = [this, target]
+    { face.repaint (target->area.expanded (4.0f).getSmallestIntegerContainer()); };
     row.attachment = std::make_unique<juce::ParameterAttachment> (
         *choice,
         [target, repaintCell] (float value)
@@ -389,7 +419,7 @@ void SorvaneAudioProcessorEditor::setupSync (SyncToggle& toggle, const juce::Str
                                              std::function<void (bool)> onChange)
 {
     toggle.setComponentID (paramID);
-    addAndMakeVisible (toggle);
+    face.addAndMakeVisible (toggle);
 
     auto* parameter = audioProcessor.apvts.getParameter (paramID);
     if (parameter == nullptr)
@@ -414,7 +444,7 @@ void SorvaneAudioProcessorEditor::setupModule (Module& module, const juce::Strin
     module.toggle->setTooltip ("Switch " + title.toLowerCase() + " on / off");
     module.colour = colour;
     module.controls = std::move (controls);
-    addAndMakeVisible (*module.toggle);
+    face.addAndMakeVisible (*module.toggle);
 
     auto* parameter = audioProcessor.apvts.getParameter (paramID);
     if (parameter == nullptr)
@@ -453,7 +483,7 @@ void SorvaneAudioProcessorEditor::setModuleOn (Module& module, bool on)
     }
 
     // The header stripes change with the module.
-    repaint (module.bounds.toNearestInt().expanded (2));
+    face.repaint (module.bounds.toNearestInt().expanded (2));
 }
 
 //==============================================================================
@@ -485,7 +515,23 @@ void SorvaneAudioProcessorEditor::layoutDeck (juce::Rectangle<int> deckArea)
 
 void SorvaneAudioProcessorEditor::resized()
 {
-    const auto content = getLocalBounds().reduced (24);
+    // The face keeps its size and is scaled whole. A host that gives the editor another shape than
+    // the face's gets it at the largest scale that fits, centred.
+    faceScale = juce::jmin ((float) getWidth() / (float) editorWidth, (float) getHeight() / (float) editorHeight);
+    face.setTransform (juce::AffineTransform::scale (faceScale).translated (
+        0.5f * ((float) getWidth() - faceScale * (float) editorWidth),
+        0.5f * ((float) getHeight() - faceScale * (float) editorHeight)));
+}
+
+void SorvaneAudioProcessorEditor::setScale (float scale)
+{
+    const auto s = juce::jlimit (minScale, maxScale, scale);
+    setSize (juce::roundToInt (s * (float) editorWidth), juce::roundToInt (s * (float) editorHeight));
+}
+
+void SorvaneAudioProcessorEditor::layOut()
+{
+    const auto content = face.getLocalBounds().reduced (24);
     auto strip = content.withTrimmedTop (2).withTrimmedBottom (2);
 
     masterArea = strip.removeFromRight (150).toFloat();

@@ -14,24 +14,53 @@
 
 class SorvaneAudioProcessor;
 
-/** The fixed-size editor: the header and the record deck on the left, the pedal plate with its
-    four effect modules in the middle, the master plate on the right. Every control is bound to
-    its parameter through the framework's attachments and carries that parameter's ID as its
-    component ID (the standalone app's MIDI learn finds the controls by it); the editor runs no
-    timer of its own. */
+/** The editor: the header and the record deck on the left, the pedal plate with its four effect
+    modules in the middle, the master plate on the right. Every control is bound to its parameter
+    through the framework's attachments and carries that parameter's ID as its component ID (the
+    standalone app's MIDI learn finds the controls by it); the editor runs no timer of its own.
+
+    Everything is laid out once at 940 × 560 on the editor's face, which is scaled as a whole to
+    the editor's size: resizing changes the scale (75 % to 200 %, the aspect ratio kept), never
+    the layout, so no size can make two controls meet. A host's own scale factor comes on top,
+    as the framework's transform of the editor. */
 class SorvaneAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
     static constexpr int editorWidth = 940;
     static constexpr int editorHeight = 560;
+    static constexpr float minScale = 0.75f;
+    static constexpr float maxScale = 2.0f;
 
     explicit SorvaneAudioProcessorEditor (SorvaneAudioProcessor& processorToEdit);
     ~SorvaneAudioProcessorEditor() override;
 
+    /** Fills whatever the face leaves uncovered, when a host gives the editor another shape. */
     void paint (juce::Graphics& g) override;
+    /** Scales the face to the editor's size. */
     void resized() override;
 
+    /** The scale the face is shown at: 1 at 940 × 560. */
+    float getScale() const noexcept { return faceScale; }
+    /** Resizes the editor to show its face at `scale`, kept within minScale … maxScale. */
+    void setScale (float scale);
+
 private:
+    /** Everything the user sees, at the layout's own 940 × 560: the editor scales it as a whole. */
+    struct Face : juce::Component
+    {
+        explicit Face (SorvaneAudioProcessorEditor& owner) : editor (owner) {}
+
+        void paint (juce::Graphics& g) override { editor.paintFace (g); }
+        void resized() override { editor.layOut(); }
+        // A frame of the picture, not a control: its children are what accessibility reads.
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+        {
+            return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::ignored);
+        }
+
+        SorvaneAudioProcessorEditor& editor;
+    };
+
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
@@ -105,6 +134,8 @@ private:
                       std::vector<juce::Component*> controls);
     void setModuleOn (Module& module, bool on);
 
+    void paintFace (juce::Graphics& g);
+    void layOut();
     void layoutModule (Module& module, juce::Rectangle<float> block, std::initializer_list<juce::Component*> cells);
     void layoutMaster (juce::Rectangle<int> inner);
     void layoutDeck (juce::Rectangle<int> deckArea);
@@ -119,7 +150,8 @@ private:
 
     SorvaneAudioProcessor& audioProcessor;
     FuzzLookAndFeel lookAndFeel;
-    juce::TooltipWindow tooltipWindow { this, 600 };
+    Face face { *this };
+    juce::TooltipWindow tooltipWindow { &face, 600 };
 
     Knob fuzzKnob, fuzzToneKnob, fuzzBlendKnob;
     Knob tremRateKnob, tremDepthKnob, tremStereoKnob;
@@ -144,6 +176,7 @@ private:
     PitchFader pitchFader;
     std::unique_ptr<SliderAttachment> pitchAttachment;
 
+    float faceScale = 1.0f;
     juce::Rectangle<float> headerArea, pedalArea, masterArea;
     std::unique_ptr<juce::TextEditor> valueEditor;
 

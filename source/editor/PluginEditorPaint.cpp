@@ -49,8 +49,14 @@ bool isPainted (const juce::Graphics& g, juce::Rectangle<float> area)
 
 void SorvaneAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
+    g.excludeClipRegion (face.getBoundsInParent());
+    g.fillAll (PedalColours::enclosureBot);
+}
+
+void SorvaneAudioProcessorEditor::paintFace (juce::Graphics& g)
+{
+    const auto w = (float) face.getWidth();
+    const auto h = (float) face.getHeight();
 
     // The label turns sixty times a second while the record spins, and its paper (or, in those
     // frames, the turntable's cached backdrop) hides everything under it: the enclosure there
@@ -69,7 +75,7 @@ void SorvaneAudioProcessorEditor::paint (juce::Graphics& g)
     g.fillRect (0.0f, 0.0f, w, h);
 
     // Chrome rim and the engraved edge inside it.
-    if (! getLocalBounds().toFloat().reduced (rimClearance).contains (g.getClipBounds().toFloat()))
+    if (! face.getLocalBounds().toFloat().reduced (rimClearance).contains (g.getClipBounds().toFloat()))
     {
         const juce::Rectangle<float> rim (7.0f, 7.0f, w - 14.0f, h - 14.0f);
         juce::Path rimPath;
@@ -211,7 +217,8 @@ void SorvaneAudioProcessorEditor::paintPlate (juce::Graphics& g, juce::Rectangle
         plate.addRoundedRectangle (r, plateCorner);
         g.reduceClipRegion (plate);
         g.setOpacity (1.0f);
-        g.drawImage (lookAndFeel.getPlateTexture(), r, juce::RectanglePlacement::fillDestination);
+        g.drawImage (lookAndFeel.getPlateTexture (g.getInternalContext().getPhysicalPixelScaleFactor()), r,
+                     juce::RectanglePlacement::fillDestination);
 
         g.setColour (PlateColours::plateTint);
         g.fillRect (r);

@@ -254,7 +254,7 @@ void PresetPlaque::menuItemChosen (int result)
         const auto folder = PresetManager::userFolder();
         if (! folder.isDirectory())
             folder.createDirectory();
-        folder.revealToUser();
+        folderOpener.open (folder);
     }
 
     refresh();
@@ -263,8 +263,8 @@ void PresetPlaque::menuItemChosen (int result)
 juce::Component* PresetPlaque::dialogAnchor()
 {
     // Centred on the plaque, which sits near the editor's left edge, a dialog would hang off the
-    // window; centred on the window, it stays inside it.
-    return getTopLevelComponent();
+    // window; centred on the editor's face, it stays inside it, and takes the face's scale.
+    return getParentComponent() != nullptr ? getParentComponent() : this;
 }
 
 juce::String PresetPlaque::initialSaveName() const
@@ -274,24 +274,134 @@ juce::String PresetPlaque::initialSaveName() const
 
 void PresetPlaque::askToSave()
 {
-    auto* window =
-        new juce::AlertWindow (saveTitle, "Name your preset:", juce::MessageBoxIconType::NoIcon, dialogAnchor());
-    window->addTextEditor ("name", initialSaveName());
-    window->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    auto* dialog = new SaveDialog (manager, initialSaveName(), dialogAnchor());
 
     juce::Component::SafePointer<PresetPlaque> safeThis (this);
-    juce::Component::SafePointer<juce::AlertWindow> safeWindow (window);
-    window->enterModalState (true,
+    juce::Component::SafePointer<SaveDialog> safeDialog (dialog);
+    dialog->enterModalState (true,
                              juce::ModalCallbackFunction::create (
-                                 [safeThis, safeWindow] (int result)
+                                 [safeThis, safeDialog] (int result)
                                  {
-                                     if (result != 1 || safeThis == nullptr || safeWindow == nullptr)
+                                     if (result != 1 || safeThis == nullptr || safeDialog == nullptr)
                                          return;
 
-                                     safeThis->saveAs (safeWindow->getTextEditorContents ("name"));
+                                     safeThis->saveOrAskToReplace (safeDialog->nameField().getText());
                                  }),
                              true);
+    dialog->takeKeyboard();
+}
+
+void PresetPlaque::saveOrAskToReplace (const juce::String& typedName)
+{
+    if (manager.saveTargetFor (typedName) != PresetManager::SaveTarget::otherPreset)
+    {
+        saveAs (typedName);
+        return;
+    }
+
+    juce::Component::SafePointer<PresetPlaque> safeThis (this);
+    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, saveTitle,
+                                        "Replace \"" + PresetManager::presetNameFor (typedName)
+                                            + "\"?\nYour preset of that name will hold the settings you have now.",
+                                        "Replace", "Cancel", dialogAnchor(),
+                                        juce::ModalCallbackFunction::create (
+                                            [safeThis, typedName] (int result)
+                                            {
+                                                if (result == 1 && safeThis != nullptr)
+                                                    safeThis->saveAs (typedName);
+                                            }));
+}
+
+juce::String PresetPlaque::SaveDialog::hintFor (const juce::String& typedName) const
+{
+    const auto name = PresetManager::presetNameFor (typedName).quoted();
+    juce::String said;
+    switch (manager.saveTargetFor (typedName))
+    {
+        case PresetManager::SaveTarget::noName:
+            said = "Type a name for the preset.";
+            break;
+        case PresetManager::SaveTarget::newPreset:
+            said = "Saves the new preset " + name + ".";
+            break;
+        case PresetManager::SaveTarget::currentPreset:
+            said = "Saves your changes to " + name + ".";
+            break;
+        case PresetManager::SaveTarget::otherPreset:
+            said = "Replaces your preset " + name + " (asks first).";
+            break;
+    }
+
+    // Name the typed characters that a name cannot hold, so that the saved name never surprises.
+    juce::StringArray leftOut;
+    for (const auto c : typedName.trim())
+    {
+        const auto character = juce::String::charToString (c);
+        if (! juce::CharacterFunctions::isWhitespace (c) && PresetManager::presetNameFor (character).isEmpty())
+            leftOut.addIfNotAlreadyThere (character.quoted());
+    }
+    if (! leftOut.isEmpty())
+    {
+        const auto last = leftOut[leftOut.size() - 1];
+        leftOut.remove (leftOut.size() - 1);
+        said << "\n"
+             << (leftOut.isEmpty() ? last : leftOut.joinIntoString (", ") + " and " + last)
+             << " cannot be part of a name.";
+    }
+
+    return said;
+}
+
+//==============================================================================
+PresetPlaque::SaveDialog::SaveDialog (PresetManager& presetManager, const juce::String& initialName,
+                                      juce::Component* anchor)
+    : juce::AlertWindow (saveTitle, "Name your preset:", juce::MessageBoxIconType::NoIcon, anchor),
+      manager (presetManager)
+{
+    addTextEditor ("name", initialName);
+
+    hint.setSize (280, 44);
+    hint.setFont (getLookAndFeel().getAlertWindowMessageFont().withHeight (13.0f));
+    hint.setJustificationType (juce::Justification::centredTop);
+    hint.setColour (juce::Label::textColourId, findColour (juce::AlertWindow::textColourId).withAlpha (0.75f));
+    addCustomComponent (&hint);
+
+    addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    for (auto* child : getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child);
+            button != nullptr && button->getButtonText() == "Save")
+            save = button;
+
+    // The buttons come first in the dialog's focus order, so a window manager that focuses the
+    // dialog's window late would hand the keys to the Save button. The name field goes first.
+    nameField().setExplicitFocusOrder (1);
+    nameField().onTextChange = [this] { update(); };
+    update();
+}
+
+PresetPlaque::SaveDialog::~SaveDialog() = default;
+
+juce::TextEditor& PresetPlaque::SaveDialog::nameField() const
+{
+    return *getTextEditor ("name");
+}
+
+juce::Button& PresetPlaque::SaveDialog::saveButton() const
+{
+    return *save;
+}
+
+void PresetPlaque::SaveDialog::takeKeyboard()
+{
+    nameField().grabKeyboardFocus();
+}
+
+void PresetPlaque::SaveDialog::update()
+{
+    const auto typed = nameField().getText();
+    hint.setText (hintFor (typed), juce::dontSendNotification);
+    save->setEnabled (PresetManager::presetNameFor (typed).isNotEmpty());
 }
 
 juce::String PresetPlaque::saveAs (const juce::String& typedName)
@@ -325,6 +435,10 @@ bool PresetPlaque::deleteCurrent()
         return false;
 
     const auto deleted = manager.deleteCurrentUserPreset();
+    if (deleted.failed())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Delete Preset",
+                                                deleted.getErrorMessage(), "OK", dialogAnchor());
+
     refresh();
-    return deleted;
+    return deleted.wasOk();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/FolderOpener.h"
 #include "editor/FrameTicker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -29,6 +30,35 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Arrow)
     };
 
+    /** The "Save Preset" dialog: the name field, which has the keyboard as soon as the dialog
+        shows, a line under it that tells the name the preset will get and what saving does, and
+        a Save button that is enabled only for a name that can be saved. */
+    class SaveDialog : public juce::AlertWindow
+    {
+    public:
+        SaveDialog (PresetManager& presetManager, const juce::String& initialName, juce::Component* anchor);
+        ~SaveDialog() override;
+
+        juce::TextEditor& nameField() const;
+        juce::Button& saveButton() const;
+        juce::String getHint() const { return hint.getText(); }
+
+        /** Makes the name field the dialog's keyboard focus, whenever its window gets the focus. */
+        void takeKeyboard();
+
+        /** What the dialog says under the name field while `typedName` is typed. */
+        juce::String hintFor (const juce::String& typedName) const;
+
+    private:
+        void update();
+
+        PresetManager& manager;
+        juce::Label hint;
+        juce::Button* save = nullptr;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SaveDialog)
+    };
+
     /** Menu item ids: presets are their entry index + 1, the actions follow. */
     enum MenuId
     {
@@ -54,8 +84,13 @@ public:
 
     /** Rescans the preset folder and opens the preset menu below the plaque. */
     void showMenu();
-    /** The "Save Preset" dialog; on Save the current parameters are saved under the typed name. */
+    /** The "Save Preset" dialog; on Save the current parameters are saved under the typed name,
+        after asking when that would replace another user preset. */
     void askToSave();
+    /** Saves under `typedName`, asking first whether to replace another user preset of that name.
+        The preset that is current may be saved over without a question: that is saving one's
+        changes, and the dialog offers its name for just that. */
+    void saveOrAskToReplace (const juce::String& typedName);
     /** Asks whether to move the current user preset to the trash. */
     void confirmDelete();
 
@@ -68,7 +103,8 @@ public:
     /** Saves the current parameters as a user preset named after `typedName`. On failure tells the
         user in a message box and returns its text; returns an empty string on success. */
     juce::String saveAs (const juce::String& typedName);
-    /** Moves the current user preset to the trash (or deletes it); the parameters stay. */
+    /** Moves the current user preset to the trash; the parameters stay. When the file cannot be
+        moved there it is kept, and a message box says why. */
     bool deleteCurrent();
 
     /** One poll: refreshes when the manager's current preset, its name or its edited state changed. */
@@ -98,6 +134,7 @@ private:
     bool cachedModified = false;
     bool hovering = false;
     FrameTicker polling { *this, pollIntervalMs, [this] { poll(); } };
+    FolderOpener folderOpener { *this, "Show Preset Folder", "Your presets are in this folder:" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetPlaque)
 };

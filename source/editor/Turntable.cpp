@@ -25,6 +25,7 @@ constexpr float pivotHitRadius = 24.0f;
 constexpr float armHitHalfWidth = 11.0f;
 
 constexpr int recordSlices = 720;
+constexpr int minImageOversampling = 2;
 constexpr int grooveSeed = 1962;
 constexpr int speckleSeed = 45;
 
@@ -134,12 +135,8 @@ void Turntable::resized()
     armOnAngle = std::atan2 (d.y, d.x) - std::atan2 (armLength, stylusOffset);
     armRestAngle = -0.06f;
 
-    const auto recordSize = juce::roundToInt (4.0f * radius);
-    if (! recordImage.isValid() || recordImage.getWidth() != recordSize)
-    {
-        recordImage = renderRecord (recordSize);
-        labelImage = renderLabel (juce::roundToInt (4.0f * labelRatio * radius));
-    }
+    if (! recordImage.isValid() || recordImage.getWidth() != recordImageSize())
+        renderImages();
 
     forgetBackdrop();
     backdropArea = labelRepaintArea().getBounds();
@@ -273,10 +270,37 @@ juce::ColourGradient Turntable::acrossArm (const juce::AffineTransform& transfor
     return gradient;
 }
 
+int Turntable::recordImageSize() const
+{
+    return juce::roundToInt (2.0f * (float) imageOversampling * radius);
+}
+
+void Turntable::renderImages()
+{
+    recordImage = renderRecord (recordImageSize());
+    labelImage = renderLabel (juce::roundToInt (2.0f * (float) imageOversampling * labelRatio * radius));
+}
+
+void Turntable::matchImagesTo (float physicalScale)
+{
+    // The record and the label are drawn from images with at least one pixel for every pixel of
+    // the screen (and two for every pixel of the layout, for the turning label), so they stay sharp
+    // on a scaled editor or a dense display; each scale gets the same images whatever came before.
+    const auto wanted = juce::jmax (minImageOversampling, (int) std::ceil (physicalScale - 0.001f));
+    if (wanted != imageOversampling)
+    {
+        imageOversampling = wanted;
+        renderImages();
+        forgetBackdrop();
+    }
+}
+
 void Turntable::paint (juce::Graphics& g)
 {
     if (! ready)
         return;
+
+    matchImagesTo (g.getInternalContext().getPhysicalPixelScaleFactor());
 
     // While the record spins only bands over the label are repainted; the arm and its rest lie
     // outside them, and skipping them there changes no pixel. Under the label nothing else moves,

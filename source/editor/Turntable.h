@@ -85,6 +85,9 @@ private:
 
     static juce::Image renderRecord (int size);
     static juce::Image renderLabel (int size);
+    int recordImageSize() const;
+    void renderImages();
+    void matchImagesTo (float physicalScale);
 
     bool paintsFromBackdrop (juce::Rectangle<int> clip, juce::LowLevelGraphicsContext& context) const;
     void renderBackdrop();
@@ -130,6 +133,7 @@ private:
     juce::Point<float> stylusTarget;
     juce::Image recordImage;
     juce::Image labelImage;
+    int imageOversampling = 2; // image pixels per pixel of the layout
 
     // Everything under the label's reach as a full paint leaves it, the editor's enclosure
     // included, and the sheen over the label: the frames that repaint only the label copy them

@@ -2,6 +2,7 @@
 
 #include "presets/FactoryPresets.h"
 #include "presets/SafeXml.h"
+#include "presets/UserTrash.h"
 #include "processor/ParameterIds.h"
 #include "processor/Parameters.h"
 
@@ -241,20 +242,44 @@ bool PresetManager::currentIsUserPreset() const
     return static_cast<size_t> (currentIndex) < entries.size() && ! entries[static_cast<size_t> (currentIndex)].factory;
 }
 
+juce::String PresetManager::presetNameFor (const juce::String& typedName)
+{
+    // The legal-file-name step removes path separators, so the file always lands in the folder.
+    return juce::File::createLegalFileName (typedName.trim());
+}
+
+PresetManager::SaveTarget PresetManager::saveTargetFor (const juce::String& typedName) const
+{
+    const auto name = presetNameFor (typedName);
+    if (name.isEmpty())
+        return SaveTarget::noName;
+
+    // The folder, not the list, says what a save would overwrite: the list may be older than a
+    // file saved by another instance.
+    const auto file = userFolder().getChildFile (name + fileExtension);
+    if (! file.exists())
+        return SaveTarget::newPreset;
+
+    return currentIsUserPreset() && entries[static_cast<size_t> (currentIndex)].file == file ? SaveTarget::currentPreset
+                                                                                             : SaveTarget::otherPreset;
+}
+
 juce::Result PresetManager::saveUserPreset (const juce::String& typedName)
 {
     const auto folder = userFolder();
-    const auto failure = juce::Result::fail ("Couldn't save \"" + typedName + "\" to " + folder.getFullPathName());
+    const auto name = presetNameFor (typedName);
+    if (name.isEmpty())
+        return juce::Result::fail ("A preset needs a name: type one, then save again.");
 
-    // The legal-file-name step removes path separators, so the file always lands in the folder.
-    const auto name = juce::File::createLegalFileName (typedName.trim());
-    if (name.isEmpty() || folder.createDirectory().failed())
-        return failure;
+    if (folder.createDirectory().failed())
+        return juce::Result::fail ("\"" + name + "\" was not saved: the preset folder " + folder.getFullPathName()
+                                   + " could not be created.");
 
     // Written through a temporary file that then replaces the target: a failed write leaves any
     // earlier preset of that name intact and no partial file behind.
     if (! createPresetXml (name)->writeTo (folder.getChildFile (name + fileExtension)))
-        return failure;
+        return juce::Result::fail ("\"" + name + "\" was not saved: it could not be written to the preset folder "
+                                   + folder.getFullPathName() + ". The disk may be full, or the folder read-only.");
 
     rescan();
     currentIndex = indexOf (name, false);
@@ -265,21 +290,22 @@ juce::Result PresetManager::saveUserPreset (const juce::String& typedName)
     return juce::Result::ok();
 }
 
-bool PresetManager::deleteCurrentUserPreset()
+juce::Result PresetManager::deleteCurrentUserPreset()
 {
     if (! currentIsUserPreset())
-        return false;
+        return juce::Result::fail ("Only your own presets can be deleted.");
 
     const auto entry = entries[static_cast<size_t> (currentIndex)];
+    if (const auto moved = UserTrash::moveToTrash (entry.file); moved.failed())
+        return juce::Result::fail ("\"" + entry.name
+                                   + "\" was kept in the preset folder: it could not be moved to the Trash. "
+                                   + moved.getErrorMessage());
+
     currentName = entry.name;
-
-    if (! entry.file.moveToTrash() && ! entry.file.deleteFile())
-        return false;
-
     currentIndex = -1;
     forceModified = true;
     rescan();
-    return true;
+    return juce::Result::ok();
 }
 
 juce::File PresetManager::userFolder()

@@ -16,7 +16,7 @@
     child (`id`, plain `value`) per preset parameter. A file without `dualFilter` predates the two
     separate filters and is upgraded on loading.
 
-    Message thread only; no locks. Failures other than saving are silent. */
+    Message thread only; no locks. Failures other than saving and deleting are silent. */
 class PresetManager
 {
 public:
@@ -87,19 +87,36 @@ public:
     /** True when there is a current entry and it is a user file. */
     bool currentIsUserPreset() const;
 
-    /** Saves the present parameter values as a user preset and makes it current and unmodified.
-        `typedName` is the text as the user typed it; the file name is that text trimmed and made
-        file-name-safe, so it always lands directly in userFolder(). An existing file of that name
-        is replaced; the write goes through a temporary file, so a failure never leaves a truncated
-        preset behind. Returns Result::ok(), or a failure whose message is the text to show the
-        user ("Couldn't save \"<typedName>\" to <folder>"); on failure nothing changes. */
+    /** The name a preset saved under `typedName` gets, as its file name and as its shown name: the
+        text trimmed, without the characters file names cannot hold everywhere (so it always lands
+        directly in userFolder()), and at most 128 characters. Empty when nothing is left. */
+    static juce::String presetNameFor (const juce::String& typedName);
+
+    /** What saving under `typedName` would do: nothing (no usable name), make a new preset, save
+        over the current user preset (the usual "save my changes"), or replace another user preset,
+        which the user should confirm first. */
+    enum class SaveTarget
+    {
+        noName,
+        newPreset,
+        currentPreset,
+        otherPreset
+    };
+    SaveTarget saveTargetFor (const juce::String& typedName) const;
+
+    /** Saves the present parameter values as the user preset presetNameFor (typedName) and makes it
+        current and unmodified. An existing file of that name is replaced (ask first: see
+        saveTargetFor()); the write goes through a temporary file, so a failure never leaves a
+        truncated preset behind. Returns Result::ok(), or a failure whose message tells the user
+        what went wrong; on failure nothing changes. */
     juce::Result saveUserPreset (const juce::String& typedName);
 
-    /** Moves the current user preset's file to the trash, or deletes it when that is not possible.
-        On success there is no current entry, the display name stays the deleted preset's name and
-        the preset shows as modified. Returns false, changing nothing, when the current preset is
-        not a user preset or the file could not be removed. */
-    bool deleteCurrentUserPreset();
+    /** Moves the current user preset's file to the trash (see UserTrash). On success there is no
+        current entry, the display name stays the deleted preset's name and the preset shows as
+        modified. A file that cannot be moved there is kept, never deleted: the result then says
+        why, in words for the user, and nothing changes. Fails too when the current preset is not
+        a user preset. */
+    juce::Result deleteCurrentUserPreset();
 
     /** "Audio/Presets/Ambrel" in the user's application-data folder ($XDG_CONFIG_HOME, else
         ~/.config, on Linux). Not created here. */

@@ -7,6 +7,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "standalone/CommandLine.h"
+#include "standalone/EditorScaleSetting.h"
 #include "standalone/InputRouting.h"
 #include "standalone/JackConnection.h"
 #include "standalone/JackDevice.h"
@@ -73,6 +74,8 @@ public:
               getDeviceManager(), pluginHolder->getNumInputChannels(), pluginHolder->getNumOutputChannels(),
               [this] (DeviceState state) { deviceStateChanged (state); }, nothingChosen)
     {
+        EditorScaleSetting::restore (&settings, getAudioProcessor());
+
         // The platform's types (ALSA) and JACK, each behind the input choice. The manager does not
         // scan a type added later; the routed types scan as they are installed.
         auto& devices = getDeviceManager();
@@ -105,6 +108,7 @@ public:
     void resized() override
     {
         StandaloneFilterWindow::resized();
+        EditorScaleSetting::store (pluginHolder->settings.get(), getAudioProcessor());
 
         // Centred in the title bar, clear of the options button and the window buttons.
         constexpr int sideSpace = 90, margin = 4;

@@ -4,51 +4,71 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
+// The fuzz draws its hiss a block at a time from its own copy of the generator. What the sound
+// needs is that the hiss is uniform noise, the same on every run, and that jumping ahead lands
+// where drawing one by one would; the sound references guard the hiss itself. (The generator is
+// the framework's today, but nothing may depend on the framework keeping it.)
+
 namespace
 {
 /** The seed from which the generator's next step lands on `state`: the step is invertible, as the
     multiplier is odd. */
-juce::int64 seedBefore (std::uint64_t state)
+std::uint64_t seedBefore (std::uint64_t state)
 {
     std::uint64_t inverse = FrameworkRandom::multiplier; // Newton's iteration for the inverse mod 2^64
     for (int i = 0; i < 5; ++i)
         inverse *= 2 - FrameworkRandom::multiplier * inverse;
-    return static_cast<juce::int64> (((state - FrameworkRandom::increment) * inverse) & FrameworkRandom::seedMask);
+    return ((state - FrameworkRandom::increment) * inverse) & FrameworkRandom::seedMask;
+}
+
+float drawAfter (std::uint64_t& seed)
+{
+    seed = FrameworkRandom::next (seed);
+    return FrameworkRandom::drawToFloat (FrameworkRandom::drawFromSeed (seed)) * 0x1p-32f;
 }
 } // namespace
 
-TEST (FrameworkRandom, DrawsTheFrameworkGeneratorsFloatsOneByOne)
+TEST (FrameworkRandom, DrawsAreUniformAndBelowOne)
 {
-    // Ordinary seeds, and one whose first draw rounds up to 1 as a float, which the framework
-    // returns as the float just below 1.
-    const auto roundsToOne = seedBefore (std::uint64_t { 0xffffffc0 } << 16);
-    for (juce::int64 seed : { juce::int64 { 1 }, juce::int64 { 0x123456789abcdef }, roundsToOne })
+    constexpr int draws = 1 << 20, bins = 16;
+    std::array<int, bins> histogram {};
+    double sum = 0.0, sumOfSquares = 0.0;
+    std::uint64_t seed = 1;
+    for (int i = 0; i < draws; ++i)
     {
-        juce::Random random (seed);
-        auto state = static_cast<std::uint64_t> (seed);
-        for (int i = 0; i < 10000; ++i)
-        {
-            state = FrameworkRandom::next (state);
-            const auto draw = FrameworkRandom::drawToFloat (FrameworkRandom::drawFromSeed (state)) * 0x1p-32f;
-            ASSERT_EQ (draw, random.nextFloat()) << seed << " draw " << i;
-            ASSERT_EQ (static_cast<juce::int64> (state), random.getSeed()) << seed << " draw " << i;
-        }
+        const auto draw = drawAfter (seed);
+        ASSERT_GE (draw, 0.0f);
+        ASSERT_LT (draw, 1.0f);
+        ++histogram[static_cast<size_t> (draw * bins)];
+        sum += draw;
+        sumOfSquares += static_cast<double> (draw) * draw;
     }
 
-    juce::Random random (roundsToOne);
-    EXPECT_EQ (random.nextFloat(), 1.0f - std::numeric_limits<float>::epsilon());
+    // Each bin within 5 standard deviations of its share; the mean and variance of a uniform draw.
+    const auto share = draws / bins;
+    for (const auto count : histogram)
+        EXPECT_NEAR (count, share, 5.0 * std::sqrt (share));
+    const auto mean = sum / draws;
+    EXPECT_NEAR (mean, 0.5, 0.002);
+    EXPECT_NEAR (sumOfSquares / draws - mean * mean, 1.0 / 12.0, 0.001);
+
+    // A draw whose float would round up to 1 comes out just below it.
+    auto roundsToOne = seedBefore (std::uint64_t { 0xffffffc0 } << 16);
+    EXPECT_EQ (drawAfter (roundsToOne), 1.0f - std::numeric_limits<float>::epsilon());
 }
 
-TEST (FrameworkRandom, SeedJumpsAheadExactlyLikeTheFrameworkGenerator)
+TEST (FrameworkRandom, JumpingAheadLandsWhereDrawingOneByOneDoes)
 {
-    for (juce::int64 seed : { juce::int64 { 0 }, juce::int64 { 1 }, juce::int64 { 0x123456789abcdef } })
-        for (std::uint64_t draws : { 0u, 1u, 2u, 777u, 8192u })
+    for (const std::uint64_t seed : { std::uint64_t { 0 }, std::uint64_t { 1 }, std::uint64_t { 0x123456789abc } })
+        for (const std::uint64_t draws : { 0u, 1u, 2u, 777u, 8192u })
         {
-            juce::Random random (seed);
-            random.nextInt(); // settle the seed into the generator's 48 bits
-            const auto from = random.getSeed();
+            auto stepped = seed;
             for (std::uint64_t i = 0; i < draws; ++i)
-                random.nextFloat();
-            EXPECT_EQ (FrameworkRandom::seedAfter (from, draws), random.getSeed()) << seed << " " << draws;
+                stepped = FrameworkRandom::next (stepped);
+            EXPECT_EQ (FrameworkRandom::seedAfter (static_cast<juce::int64> (seed), draws),
+                       static_cast<juce::int64> (stepped))
+                << seed << " " << draws;
         }
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -63,8 +65,22 @@ double mean (const juce::AudioBuffer<float>& buffer, int channel, int start, int
     return sum / length;
 }
 
+/** The hiss's uniform draws, one at a time, as written down: a 48-bit linear congruential generator
+    whose draw is bits 16 … 47 over 2^32, never quite 1. */
+struct PlainDraws
+{
+    std::uint64_t seed;
+
+    float nextFloat()
+    {
+        seed = (seed * 0x5deece66dULL + 11) & ((std::uint64_t { 1 } << 48) - 1);
+        return std::min (static_cast<float> (static_cast<std::uint32_t> (seed >> 16)) * 0x1p-32f,
+                         1.0f - std::numeric_limits<float>::epsilon());
+    }
+};
+
 /** The fuzz written sample by sample straight from its formulas, with std::tanh, the framework's
-    IIR filters and Random, one channel after the other: what the engine must reproduce. */
+    IIR filters and the plain draws, one channel after the other: what the engine must reproduce. */
 class PlainFuzz
 {
 public:
@@ -84,7 +100,7 @@ public:
         dcCoeff = static_cast<float> (1.0 - 50.2654824574 / F);
     }
 
-    void process (juce::AudioBuffer<float>& buffer, const Controls& start, const Controls& end, juce::Random& noise)
+    void process (juce::AudioBuffer<float>& buffer, const Controls& start, const Controls& end, PlainDraws& noise)
     {
         if (start.wet <= 0.0f && end.wet <= 0.0f)
             return;
@@ -242,7 +258,8 @@ TEST (FuzzEngine, MatchesThePlainPerSampleFormulas)
         FuzzEngine fuzz;
         fuzz.prepare (rate192k);
         PlainFuzz plain (rate192k);
-        juce::Random engineNoise (99), plainNoise (99);
+        juce::Random engineNoise (99);
+        PlainDraws plainNoise { 99 };
 
         // Left: a loud low note; right: a quieter, brighter one; both with a little noise.
         const auto length = std::accumulate (c.blockSizes.begin(), c.blockSizes.end(), 0);
@@ -281,7 +298,8 @@ TEST (FuzzEngine, MatchesThePlainPerSampleFormulas)
                     worst = std::max (worst, std::abs (block.getSample (ch, s) - expected));
                     loudest = std::max (loudest, std::abs (expected));
                 }
-            ASSERT_EQ (engineNoise.getSeed(), plainNoise.getSeed()) << c.name << ": hiss draws differ in block " << b;
+            ASSERT_EQ (static_cast<std::uint64_t> (engineNoise.getSeed()), plainNoise.seed)
+                << c.name << ": hiss draws differ in block " << b;
         }
         // Same formulas, different rounding in the last bit (the rational tanh, the stage scale and
         // the bias taken as one factor each): the DC blocker's slow leaky sum lets such differences

@@ -1,6 +1,9 @@
 #include "dsp/HalfBandOversampler.h"
+#include "support/NullTest.h"
 
 #include <gtest/gtest.h>
+
+#include <numeric>
 
 namespace
 {
@@ -27,13 +30,16 @@ void distort (juce::dsp::AudioBlock<float> block)
 }
 } // namespace
 
-// Sample for sample the framework's oversampler: the oversampled block and the output, over block
-// sizes from 1 sample to the prepared maximum (whole and partial vector widths), across a reset,
-// mono and stereo, with the loops this CPU picks and with the plain x86-64 ones.
-TEST (HalfBandOversampler, GivesExactlyTheFrameworksSamples)
+// The framework's oversampler, within the null-test tolerance: the oversampled block and the
+// output, over block sizes from 1 sample to the prepared maximum (whole and partial vector widths),
+// across a reset, mono and stereo, with the loops this CPU picks and with the plain x86-64 ones.
+// (Today they give exactly its samples; the tolerance leaves the sums free to be reordered.)
+TEST (HalfBandOversampler, GivesTheFrameworksSamples)
 {
     constexpr int maximumSamples = 512;
+    constexpr double rate = 48000.0;
     const int sizes[] = { 512, 1, 7, 64, 480, 3, 512, 255, 2, 100, 33 };
+    const auto total = 3 * std::accumulate (std::begin (sizes), std::end (sizes), 0);
 
     for (const bool plain : { false, true })
         for (const int numChannels : { 1, 2 })
@@ -48,6 +54,10 @@ TEST (HalfBandOversampler, GivesExactlyTheFrameworksSamples)
 
             juce::Random random (5);
             juce::AudioBuffer<float> a (numChannels, maximumSamples), b (numChannels, maximumSamples);
+            // Everything both gave, one after the other: the oversampled blocks and the outputs.
+            juce::AudioBuffer<float> upExpected (numChannels, 4 * total), upActual (numChannels, 4 * total);
+            juce::AudioBuffer<float> downExpected (numChannels, total), downActual (numChannels, total);
+            int done = 0;
 
             for (int round = 0; round < 3; ++round)
             {
@@ -64,23 +74,26 @@ TEST (HalfBandOversampler, GivesExactlyTheFrameworksSamples)
                     auto upA = reference->processSamplesUp (blockA);
                     auto upB = fast.processSamplesUp (blockB);
                     ASSERT_EQ (upB.getNumSamples(), upA.getNumSamples());
-                    for (int c = 0; c < numChannels; ++c)
-                        for (int s = 0; s < 4 * n; ++s)
-                            ASSERT_EQ (upB.getSample (c, s), upA.getSample (c, s))
-                                << "up, block of " << n << ", sample " << s;
+                    upA.copyTo (upExpected, 0, static_cast<size_t> (4 * done), static_cast<size_t> (4 * n));
+                    upB.copyTo (upActual, 0, static_cast<size_t> (4 * done), static_cast<size_t> (4 * n));
 
                     distort (upA);
                     distort (upB);
                     reference->processSamplesDown (blockA);
                     fast.processSamplesDown (blockB);
                     for (int c = 0; c < numChannels; ++c)
-                        for (int s = 0; s < n; ++s)
-                            ASSERT_EQ (b.getSample (c, s), a.getSample (c, s))
-                                << "down, block of " << n << ", sample " << s;
+                    {
+                        downExpected.copyFrom (c, done, a, c, 0, n);
+                        downActual.copyFrom (c, done, b, c, 0, n);
+                    }
+                    done += n;
                 }
 
                 reference->reset();
                 fast.reset();
             }
+
+            EXPECT_TRUE (NullTest::matches (upExpected, upActual, 4 * rate)) << "up";
+            EXPECT_TRUE (NullTest::matches (downExpected, downActual, rate)) << "down";
         }
 }

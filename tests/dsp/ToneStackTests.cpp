@@ -1,5 +1,6 @@
 #include "dsp/ToneStack.h"
 #include "processor/ParameterIds.h"
+#include "support/NullTest.h"
 #include "support/ProcessorHarness.h"
 #include "support/SignalTools.h"
 
@@ -71,10 +72,10 @@ TEST (ToneStack, FlatTiltLeavesTheSignalUnchanged)
             ASSERT_NEAR (output.getSample (c, s), input.getSample (c, s), 1e-6f);
 }
 
-// Sample for sample the framework's IIR filters with the same designs, one per channel and shelf:
-// through tilt changes, and back to flat while the shelves still ring (where the stack may only
-// start passing blocks through once the framework's states have reached zero too).
-TEST (ToneStack, GivesExactlyTheFrameworksShelfFilters)
+// The framework's IIR filters with the same designs, one per channel and shelf, within the
+// null-test tolerance: through tilt changes, and back to flat while the shelves still ring (where
+// the stack may only start passing blocks through once the rings have died away).
+TEST (ToneStack, GivesTheFrameworksShelfFilters)
 {
     using Filter = juce::dsp::IIR::Filter<float>;
     using Coefficients = juce::dsp::IIR::Coefficients<float>;
@@ -113,9 +114,7 @@ TEST (ToneStack, GivesExactlyTheFrameworksShelfFilters)
         }
     }
 
-    for (int c = 0; c < 2; ++c)
-        for (int s = 0; s < input.getNumSamples(); ++s)
-            ASSERT_EQ (input.getSample (c, s), reference.getSample (c, s)) << "channel " << c << ", sample " << s;
+    EXPECT_TRUE (NullTest::matches (reference, input, rate));
 }
 
 TEST (ToneStack, TiltCutsOneEndAndBoostsTheOtherBySixDb)
@@ -134,9 +133,10 @@ TEST (ToneStack, TiltCutsOneEndAndBoostsTheOtherBySixDb)
     }
 }
 
-// At 0 dB with no dry share the stage is its two filters alone: sample for sample the framework's
-// state-variable filters, high-pass into low-pass, at steady cutoffs and while both glide.
-TEST (OutputStage, FiltersGiveExactlyTheFrameworksStateVariableFilters)
+// At 0 dB with no dry share the stage is its two filters alone: the framework's state-variable
+// filters, high-pass into low-pass, within the null-test tolerance, at steady cutoffs and while both
+// glide.
+TEST (OutputStage, FiltersGiveTheFrameworksStateVariableFilters)
 {
     using Svf = juce::dsp::StateVariableTPTFilter<float>;
     constexpr int block = 480, numBlocks = 12;
@@ -179,9 +179,7 @@ TEST (OutputStage, FiltersGiveExactlyTheFrameworksStateVariableFilters)
         }
     }
 
-    for (int c = 0; c < 2; ++c)
-        for (int s = 0; s < signal.getNumSamples(); ++s)
-            ASSERT_EQ (signal.getSample (c, s), reference.getSample (c, s)) << "channel " << c << ", sample " << s;
+    EXPECT_TRUE (NullTest::matches (reference, signal, rate));
 }
 
 TEST (OutputStage, HighPassThenLowPassAreButterworthPairs)

@@ -8,14 +8,15 @@ using Rect = juce::Rectangle<int>;
 
 namespace
 {
-/** The editor's one child of type T. */
+/** The editor's one deck widget of type T (a child of its face). */
 template <typename T>
 T& deckWidget (juce::Component& editor)
 {
     T* found = nullptr;
     for (auto* child : editor.getChildren())
-        if (auto* widget = dynamic_cast<T*> (child))
-            found = widget;
+        for (auto* grandChild : child->getChildren())
+            if (auto* widget = dynamic_cast<T*> (grandChild))
+                found = widget;
 
     if (found == nullptr)
         throw std::logic_error ("no such deck widget");
@@ -69,21 +70,22 @@ TEST_F (DeckAssemblyTest, DeckWidgetsSitInTheirPlacesAboveEveryPedalControl)
         { &turntable, { 12, 100, 396, 444 } }, { &lamp, { 324, 152, 13, 13 } },    { &plaque, { 26, 104, 214, 50 } },
         { &startStop, { 26, 166, 100, 28 } },  { &speeds, { 140, 166, 100, 28 } }, { &fader, { 334, 346, 62, 182 } },
     };
-    const auto first = e.getIndexOfChildComponent (&turntable);
+    auto& face = *turntable.getParentComponent();
+    const auto first = face.getIndexOfChildComponent (&turntable);
     for (size_t i = 0; i < std::size (places); ++i)
     {
         const auto [widget, bounds] = places[i];
         EXPECT_EQ (widget->getBounds(), bounds) << widget->getTitle();
         EXPECT_TRUE (widget->isVisible());
-        EXPECT_EQ (e.getIndexOfChildComponent (widget), first + (int) i) << widget->getTitle();
+        EXPECT_EQ (face.getIndexOfChildComponent (widget), first + (int) i) << widget->getTitle();
     }
 
     // Every pedal control lies below the deck; only the always-on-top tooltip window lies above.
-    for (int i = 0; i < e.getNumChildComponents(); ++i)
+    for (int i = 0; i < face.getNumChildComponents(); ++i)
     {
         if (i < first || i >= first + 6)
         {
-            EXPECT_EQ (i > first, e.getChildComponent (i)->isAlwaysOnTop()) << e.getChildComponent (i)->getName();
+            EXPECT_EQ (i > first, face.getChildComponent (i)->isAlwaysOnTop()) << face.getChildComponent (i)->getName();
         }
     }
 
@@ -106,7 +108,8 @@ TEST_F (DeckAssemblyTest, ClicksReachTheArmTheKeysOrWhatLiesBehindThePlatter)
     const auto armMiddle = juce::Point<float> (-3.0f, 0.5f * turntable.getArmLength())
                                .transformedBy (turntable.armTransform (turntable.getArmAngle()));
 
-    EXPECT_EQ (e.getComponentAt ((origin + turntable.getCentre()).translated (-40.0f, 30.0f).toInt()), &e);
+    EXPECT_EQ (e.getComponentAt ((origin + turntable.getCentre()).translated (-40.0f, 30.0f).toInt()),
+               turntable.getParentComponent());
     EXPECT_EQ (e.getComponentAt ((origin + armMiddle).toInt()), &turntable);
     EXPECT_EQ (e.getComponentAt (startStop.getBounds().getCentre()), &startStop);
     EXPECT_NE (e.getComponentAt (deckWidget<StatusLed> (e).getBounds().getCentre()), &deckWidget<StatusLed> (e));
@@ -215,8 +218,7 @@ TEST_F (DeckAssemblyTest, FramesThatRepaintOnlyTheLabelLookLikeAFullRepaint)
 
             juce::Image full (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
             paintInto (full, everything);
-            EXPECT_EQ (GuiTestTools::largestDifference (screen, full), 0)
-                << "at " << turntable.getPlatterAngle() << " rad";
+            EXPECT_TRUE (GuiTestTools::picturesMatch (full, screen)) << "at " << turntable.getPlatterAngle() << " rad";
         }
     };
 

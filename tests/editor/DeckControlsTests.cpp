@@ -117,9 +117,11 @@ TEST_F (DeckControlsTest, SpeedKeysSendOneGestureOnlyWhenTheSpeedChanges)
     EXPECT_EQ (keys.getSelected(), 1);
 }
 
-TEST_F (PitchFaderTest, LeavesRoomAboveAndBelowTheFader)
+TEST_F (PitchFaderTest, LeavesRoomAboveAndBelowTheFaderAndSaysItsRange)
 {
     EXPECT_EQ (fader.getBounds(), juce::Rectangle<int> (11, 16, 24, 182 - 16 - 18));
+    EXPECT_EQ (fader.getTooltip(), juce::String::fromUTF8 ("Pitch: \xc2\xb1"
+                                                           "8 %. Double-click to reset to 0"));
 }
 
 TEST_F (PitchFaderTest, SnapsToTheCentreWithinAQuarterPercent)

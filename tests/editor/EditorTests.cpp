@@ -69,6 +69,7 @@ struct EditorTestAccess
     }
 
     static juce::TextEditor* valueEditor (Editor& e) { return e.valueEditor.get(); }
+    static juce::Component& face (Editor& e) { return e.face; }
     static juce::Rectangle<float> headerArea (Editor& e) { return e.headerArea; }
     static juce::Rectangle<float> pedalArea (Editor& e) { return e.pedalArea; }
     static juce::Rectangle<float> masterArea (Editor& e) { return e.masterArea; }
@@ -204,7 +205,7 @@ TEST_F (EditorTest, LayoutAtTheFixedSize)
             auto& knob = Access::knob (e, layout.knobs[k]);
             EXPECT_EQ (knob.getBounds(), Rect (cellX + (cellW - 48) / 2, top + 40, 48, 48)) << layout.knobs[k];
             EXPECT_EQ (knob.label.getBounds(), Rect (cellX, top + 100, cellW, 18)) << layout.knobs[k];
-            EXPECT_EQ (knob.label.getParentComponent(), &e);
+            EXPECT_EQ (knob.label.getParentComponent(), &Access::face (e));
         }
 
         EXPECT_EQ (Access::selector (e, layout.selector).getBounds(), Rect (666, rowY, 72, 90));
@@ -222,29 +223,42 @@ TEST_F (EditorTest, LayoutAtTheFixedSize)
 TEST_F (EditorTest, CaptionsAndTooltipsAtRest)
 {
     auto& e = open();
-    const std::tuple<const char*, const char*, const char*> knobs[] = {
-        { "fuzz", "FUZZ", "" },
-        { "fuzzTone", "TONE", "Fuzz Tone: dark and woolly to bright and fizzy (fuzz only, not the clean blend)" },
-        { "tremRate", "RATE", "" },
-        { "tremStereo", "STEREO", "Tremolo Stereo: 0% pulses both sides together; 100% pans left to right" },
-        { "echoTime", "TIME", "" },
-        { "echoRepeats", "REPEATS", "" },
-        { "verbTone", "TONE", "Reverb Tone: darkens or brightens the reverb tail" },
-        { "highPass", "HIGH PASS", "High Pass: turn up to thin out the low end (fully down = off)" },
-        { "lowPass", "LOW PASS", "Low Pass: turn down to roll off the highs (fully up = off)" },
-        { "tone", "TONE", "" },
-        { "wear", "WEAR", "Ages the sound like an old record: narrower bandwidth, wow, flutter and surface crackle" },
-        { "volume", "VOLUME", "" },
+    const std::pair<const char*, const char*> knobs[] = {
+        { "fuzz", "FUZZ" },          { "fuzzTone", "TONE" },     { "fuzzBlend", "BLEND" }, { "tremRate", "RATE" },
+        { "tremDepth", "DEPTH" },    { "tremStereo", "STEREO" }, { "echoTime", "TIME" },   { "echoRepeats", "REPEATS" },
+        { "echoMix", "MIX" },        { "verbDecay", "DECAY" },   { "verbTone", "TONE" },   { "verbMix", "MIX" },
+        { "highPass", "HIGH PASS" }, { "lowPass", "LOW PASS" },  { "tone", "TONE" },       { "wear", "WEAR" },
+        { "volume", "VOLUME" },
     };
-    for (auto [id, caption, tooltip] : knobs)
+    // Every knob explains itself, and every tooltip reads alike: the control's full name (as the
+    // host names its parameter), a colon, what it does; a percentage with a space before "%".
+    const auto checkTooltip = [&] (ValueSlider& knob, const juce::String& paramID)
     {
+        const auto tooltip = knob.getTooltip();
+        const auto name = processor.apvts.getParameter (paramID)->getName (100);
+        EXPECT_TRUE (tooltip.startsWith (name + ": ")) << tooltip;
+        EXPECT_GT (tooltip.length(), name.length() + 12) << tooltip;
+        for (int i = 1; i < tooltip.length(); ++i)
+            EXPECT_FALSE (tooltip[i] == '%' && juce::CharacterFunctions::isDigit (tooltip[i - 1])) << tooltip;
+    };
+    for (auto [id, caption] : knobs)
+    {
+        SCOPED_TRACE (id);
         auto& knob = Access::knob (e, id);
-        EXPECT_EQ (knob.label.getText(), caption) << id;
-        EXPECT_EQ (knob.getTooltip(), tooltip) << id;
+        EXPECT_EQ (knob.label.getText(), caption);
+        checkTooltip (knob, id);
         bool clicksSelf = true, clicksChildren = true;
         knob.label.getInterceptsMouseClicks (clicksSelf, clicksChildren);
-        EXPECT_FALSE (clicksSelf || clicksChildren) << id;
+        EXPECT_FALSE (clicksSelf || clicksChildren);
     }
+    EXPECT_EQ (Access::knob (e, "fuzzTone").getTooltip(),
+               "Fuzz Tone: dark and woolly to bright and fizzy (fuzz only, not the clean blend)");
+
+    // A knob that tempo sync binds to the note value says so.
+    setParam ("tremSync", 1.0f);
+    setParam ("echoSync", 1.0f);
+    checkTooltip (Access::knob (e, "tremRate"), "tremDiv");
+    checkTooltip (Access::knob (e, "echoTime"), "echoDiv");
 
     // Selectors: the accessibility title is the tooltip up to its colon.
     const std::pair<const char*, const char*> selectors[] = { { "fuzzOctave", "Octave" },
@@ -408,7 +422,7 @@ TEST_F (EditorTest, InlineValueEditorSitsOverTheCaptionWithTheValueSelected)
     auto* text = Access::valueEditor (e);
     ASSERT_NE (text, nullptr);
     EXPECT_TRUE (text->isVisible());
-    EXPECT_EQ (text->getParentComponent(), &e);
+    EXPECT_EQ (text->getParentComponent(), &Access::face (e));
     EXPECT_EQ (text->getText(), "20.0 kHz");
     EXPECT_EQ (text->getHighlightedRegion(), juce::Range<int> (0, text->getTotalNumChars()));
     EXPECT_DOUBLE_EQ (knob.getValue(), 20000.0); // the double-click did not reset anything
@@ -492,7 +506,9 @@ TEST_F (EditorTest, SecondDoubleClickReplacesTheFirstEditorWithoutApplyingIt)
     auto* second = Access::valueEditor (e);
     ASSERT_NE (second, nullptr);
     EXPECT_EQ (second->getText(), "Flat");
-    EXPECT_GT (e.getIndexOfChildComponent (second), e.getIndexOfChildComponent (&Access::knob (e, "volume").label));
+    auto& face = Access::face (e);
+    EXPECT_GT (face.getIndexOfChildComponent (second),
+               face.getIndexOfChildComponent (&Access::knob (e, "volume").label));
 
     // Opened again before the stale deletions have run: only the newest editor survives them.
     doubleClick (Access::knob (e, "fuzzBlend"));
@@ -672,12 +688,12 @@ TEST_F (EditorTest, SnapshotAtTheDefaults)
     EXPECT_GT (file.getSize(), 10000);
 
     // Close-ups at three times the size, for looking at the details.
+    // Three caps at the fixed layout: module knobs plain and dimmed, master knobs.
+    EXPECT_EQ (Access::lookAndFeel (e).getNumCachedCaps(), 3u);
+
     writeSnapshot (e.createComponentSnapshot ({ 0, 0, 400, 100 }, true, 3.0f), "editor-header-x3");
     writeSnapshot (e.createComponentSnapshot ({ 414, 26, 336, 254 }, true, 3.0f), "editor-fuzz-tremolo-x3");
     writeSnapshot (e.createComponentSnapshot ({ 414, 270, 502, 290 }, true, 2.0f), "editor-echo-reverb-master-x2");
-
-    // Three caps at the fixed layout: module knobs plain and dimmed, master knobs.
-    EXPECT_EQ (Access::lookAndFeel (e).getNumCachedCaps(), 3u);
 
     // Badge: red, yellow and blue waves from top to bottom on grey.
     const auto red = image.getPixelAt (37, 38), yellow = image.getPixelAt (37, 49), blue = image.getPixelAt (37, 60);
@@ -737,6 +753,123 @@ TEST_F (EditorTest, SnapshotWithEveryModuleOn)
 }
 
 //==============================================================================
+namespace
+{
+/** A control's name for messages: its title, a label's text, or its type. */
+juce::String describe (juce::Component& control)
+{
+    if (auto* label = dynamic_cast<juce::Label*> (&control))
+        return "label " + label->getText();
+    if (control.getTitle().isNotEmpty())
+        return control.getTitle();
+    return typeid (control).name();
+}
+
+/** The mean squared difference between vertically neighbouring pixels' brightness: the brushed
+    plates' rows of streaks give it its size, and blurring them shrinks it. */
+double rowToRowEnergy (const juce::Image& image, juce::Rectangle<int> area)
+{
+    double sum = 0.0;
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom() - 1; ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto d =
+                image.getPixelAt (x, y).getPerceivedBrightness() - image.getPixelAt (x, y + 1).getPerceivedBrightness();
+            sum += (double) (d * d);
+            ++count;
+        }
+    return sum / juce::jmax (1, count);
+}
+} // namespace
+
+TEST_F (EditorTest, EverySizeWithinReachScalesTheWholeLayoutAndNoTwoControlsMeet)
+{
+    auto& e = open();
+    auto& face = Access::face (e);
+
+    // Sizes a host or a window manager may ask for: too small, too large, of the wrong shape.
+    const Rect requests[] = { { 0, 0, 600, 380 },  { 0, 0, 300, 900 },  { 0, 0, 705, 420 },   { 0, 0, 1000, 500 },
+                              { 0, 0, 1234, 777 }, { 0, 0, 2400, 900 }, { 0, 0, 5000, 5000 }, { 0, 0, 940, 560 } };
+    for (const auto& request : requests)
+    {
+        SCOPED_TRACE (request.toString());
+        e.setBoundsConstrained (request);
+
+        // The aspect ratio is kept, between 75 % and 200 %.
+        const auto scale = e.getScale();
+        EXPECT_GE (scale, 0.75f);
+        EXPECT_LE (scale, 2.0f);
+        EXPECT_NEAR ((float) e.getWidth(), 940.0f * scale, 1.0f);
+        EXPECT_NEAR ((float) e.getHeight(), 560.0f * scale, 1.0f);
+
+        // The layout is the same at every size; only the picture of it is scaled.
+        EXPECT_EQ (face.getBounds(), Rect (0, 0, 940, 560));
+        EXPECT_EQ (Access::knob (e, "fuzz").getBounds(), Rect (426 + 70 + 4, 36 + 40, 48, 48));
+
+        // Every control shows whole, and none overlaps another. The turntable is left out: its
+        // bounds reach under the deck's keys, plaque and fader by design, and it takes clicks
+        // only on its arm.
+        std::vector<std::pair<juce::String, juce::Rectangle<float>>> shown;
+        for (auto* control : face.getChildren())
+            if (control->isVisible() && dynamic_cast<Turntable*> (control) == nullptr)
+                shown.emplace_back (describe (*control), e.getLocalArea (control, control->getLocalBounds().toFloat()));
+        ASSERT_GE (shown.size(), 50u);
+
+        const auto editorArea = e.getLocalBounds().toFloat().expanded (0.01f);
+        for (size_t i = 0; i < shown.size(); ++i)
+        {
+            EXPECT_TRUE (editorArea.contains (shown[i].second)) << shown[i].first;
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE (shown[i].second.intersects (shown[j].second))
+                    << shown[i].first << " " << shown[i].second.toString() << " and " << shown[j].first << " "
+                    << shown[j].second.toString();
+        }
+    }
+
+    EXPECT_EQ (e.getBounds(), Rect (0, 0, 940, 560));
+    e.setBoundsConstrained ({ 0, 0, 600, 380 });
+    EXPECT_EQ (e.getBounds(), Rect (0, 0, 705, 420));
+    e.setScale (3.0f);
+    EXPECT_EQ (e.getBounds(), Rect (0, 0, 1880, 1120));
+}
+
+TEST_F (EditorTest, AHostsScaleFactorGivesTheSamePictureAsTheUsersScaleAndItIsSharp)
+{
+    auto& e = open();
+    const auto original = render (e);
+
+    // The user's 200 %: the editor twice the size, its face scaled inside.
+    e.setScale (2.0f);
+    const auto scaledByUser = render (e);
+    writeSnapshot (scaledByUser, "editor-scale-200");
+
+    // A host's scale factor of 2: the framework's transform of an editor that keeps its size.
+    e.setScale (1.0f);
+    e.setScaleFactor (2.0f);
+    juce::Component hostWindow;
+    hostWindow.setSize (1880, 1120);
+    hostWindow.addAndMakeVisible (e);
+    const auto scaledByHost = render (hostWindow);
+    hostWindow.removeChildComponent (&e);
+    e.setScaleFactor (1.0f);
+
+    ASSERT_EQ (scaledByUser.getBounds(), scaledByHost.getBounds());
+    EXPECT_TRUE (picturesMatch (scaledByUser, scaledByHost));
+
+    // Sharp: a stretch of the master plate's brushed metal, between the plate's edge and the first
+    // knob, keeps most of the row-to-row contrast of the 940 x 560 picture (about 80 % when the
+    // streaks are drawn at twice the size; stretched from the texture of the usual size, the
+    // picture keeps about 47 %).
+    const Rect plate (780, 75, 22, 60);
+    const auto ratio = rowToRowEnergy (scaledByUser, plate * 2) / rowToRowEnergy (original, plate);
+    EXPECT_GT (ratio, 0.6) << ratio;
+
+    // And the face at 100 % is what it was before any scaling.
+    EXPECT_TRUE (picturesMatch (original, render (e)));
+}
+
+//==============================================================================
 TEST_F (EditorTest, OpeningAndClosingRepeatedlyLeavesNothingBehind)
 {
     const auto desktopComponents = juce::Desktop::getInstance().getNumComponents();
@@ -751,7 +884,7 @@ TEST_F (EditorTest, OpeningAndClosingRepeatedlyLeavesNothingBehind)
         {
             render (*opened);
             // Leave a value editor and its deferred deletion pending as the editor closes.
-            auto* knob = dynamic_cast<ValueSlider*> (opened->getChildComponent (2));
+            auto* knob = dynamic_cast<ValueSlider*> (opened->getChildComponent (0)->getChildComponent (2));
             ASSERT_NE (knob, nullptr);
             doubleClick (*knob);
             doubleClick (*knob);

@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -179,18 +181,98 @@ inline juce::File writeSnapshot (const juce::Image& image, const juce::String& n
     return file;
 }
 
-/** The largest difference of any colour channel between two images of the same size. */
-inline int largestDifference (const juce::Image& a, const juce::Image& b)
+/** The tolerance the project holds its pictures to: a pixel may differ by at most 2 levels in any
+    channel, which no eye tells from identity even side by side, and that on at most 256 pixels
+    (0.05 % of the editor), so that a colour moved by 3 levels, or by less over an area, or a shape
+    moved by a pixel, fails. It leaves room for other arithmetic in the renderer: the record label's
+    own turning path lands 145 pixels one level away from the framework's over a bare turntable. */
+inline constexpr int pictureLevelTolerance = 2;
+inline constexpr int picturePixelTolerance = 256;
+
+/** How a picture differs from the one it should equal. */
+struct PictureDifference
 {
-    int worst = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
+    bool sameSize = true;
+    int pixels = 0;         // pixels where any channel differs
+    int largest = 0;        // the largest difference of one channel, in levels
+    juce::Point<int> first; // the first differing pixel, row by row
+
+    bool identical() const { return sameSize && pixels == 0; }
+    bool withinTolerance() const
+    {
+        return sameSize && largest <= pictureLevelTolerance && pixels <= picturePixelTolerance;
+    }
+
+    juce::String describe() const
+    {
+        if (! sameSize)
+            return "differs in size";
+        if (identical())
+            return "identical";
+        return juce::String (pixels) + " pixels differ, by up to " + juce::String (largest) + " levels, the first at ("
+               + juce::String (first.x) + ", " + juce::String (first.y) + ")";
+    }
+};
+
+/** The largest difference of one channel (alpha included) between two colours, in levels. */
+inline int channelDifference (juce::Colour a, juce::Colour b)
+{
+    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                       std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()) });
+}
+
+inline PictureDifference comparePictures (const juce::Image& expected, const juce::Image& actual)
+{
+    PictureDifference difference;
+    if (expected.getBounds() != actual.getBounds())
+    {
+        difference.sameSize = false;
+        return difference;
+    }
+
+    const juce::Image::BitmapData a (expected, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData b (actual, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < expected.getHeight(); ++y)
+        for (int x = 0; x < expected.getWidth(); ++x)
+            if (const auto levels = channelDifference (a.getPixelColour (x, y), b.getPixelColour (x, y)); levels > 0)
+            {
+                if (difference.pixels++ == 0)
+                    difference.first = { x, y };
+                difference.largest = std::max (difference.largest, levels);
+            }
+    return difference;
+}
+
+/** A gtest check: `actual` looks like `expected` within the picture tolerance. */
+inline ::testing::AssertionResult picturesMatch (const juce::Image& expected, const juce::Image& actual)
+{
+    const auto difference = comparePictures (expected, actual);
+    if (difference.withinTolerance())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << difference.describe() << " (tolerance: " << pictureLevelTolerance
+                                         << " levels on at most " << picturePixelTolerance << " pixels)";
+}
+
+/** The expected picture faded to a pale grey, with every differing pixel marked: within the level
+    tolerance in blue, beyond it in red. */
+inline juce::Image differenceImage (const juce::Image& expected, const juce::Image& actual)
+{
+    juce::Image marked (juce::Image::RGB, expected.getWidth(), expected.getHeight(), false);
+    const juce::Image::BitmapData a (expected, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData b (actual, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData out (marked, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < expected.getHeight(); ++y)
+        for (int x = 0; x < expected.getWidth(); ++x)
         {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            worst = std::max ({ worst, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                std::abs (p.getBlue() - q.getBlue()) });
+            const auto was = a.getPixelColour (x, y);
+            const auto levels = channelDifference (was, b.getPixelColour (x, y));
+            out.setPixelColour (x, y,
+                                levels > pictureLevelTolerance ? juce::Colours::red
+                                : levels > 0                   ? juce::Colours::blue
+                                                               : juce::Colours::white.interpolatedWith (
+                                                                   juce::Colours::grey.withBrightness (was.getBrightness()), 0.25f));
         }
-    return worst;
+    return marked;
 }
 
 /** Mean of a channel-wise colour over a rectangle of an image. */

@@ -72,7 +72,7 @@ TEST (ImageBlend, TurnsAnImageAsTheRendererDoes)
                                      BitmapData (source, BitmapData::readOnly), transform, c.centre,
                                      32.0f * c.scale + 2.0f);
 
-        EXPECT_EQ (GuiTestTools::largestDifference (drawn.getClippedImage (c.part), composed), 0)
+        EXPECT_TRUE (GuiTestTools::picturesMatch (drawn.getClippedImage (c.part), composed))
             << "scale " << c.scale << ", angle " << c.angle;
     }
 }

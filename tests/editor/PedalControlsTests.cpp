@@ -373,6 +373,10 @@ TEST (PedalLook, KnobCapsAreRenderedOncePerSizeAndState)
     paint (70, false);
     paint (70, false);
     EXPECT_EQ (lookAndFeel.getNumCachedCaps(), 3u);
+    // Drawn at three screen pixels to one (a scaled editor on a dense display): a cap with two
+    // pixels for each screen pixel joins them.
+    knob.createComponentSnapshot (knob.getLocalBounds(), true, 3.0f);
+    EXPECT_EQ (lookAndFeel.getNumCachedCaps(), 4u);
     paint (4, false); // too small for a cap: nothing drawn, no crash
     knob.setLookAndFeel (nullptr);
 
@@ -389,6 +393,12 @@ TEST (PedalLook, PlateTextureIsBrushedAndTheSameOnEveryRun)
     const auto& b = second.getPlateTexture();
     ASSERT_EQ (a.getWidth(), 256);
     ASSERT_EQ (a.getHeight(), 512);
+
+    // Plates drawn at a larger scale get their streaks drawn at that scale; smaller ones share the
+    // texture of the usual size.
+    EXPECT_TRUE (first.getPlateTexture (0.75f) == a);
+    EXPECT_EQ (first.getPlateTexture (2.0f).getBounds(), juce::Rectangle<int> (512, 1024));
+    EXPECT_EQ (first.getPlateTexture (1.5f).getBounds(), juce::Rectangle<int> (384, 768));
 
     const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);

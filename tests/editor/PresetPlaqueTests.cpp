@@ -1,6 +1,7 @@
 #include "editor/DeckTestTools.h"
 #include "editor/PresetPlaque.h"
 #include "presets/PresetTestTools.h"
+#include "presets/UserTrash.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,12 @@ struct MenuLine
     juce::String text;
     bool enabled, ticked, header, separator;
 };
+
+/** The message an alert window shows (the framework keeps it in the window's description). */
+juce::String messageOf (const juce::AlertWindow& box)
+{
+    return box.getDescription().fromFirstOccurrenceOf (box.getName() + ". ", false, false);
+}
 
 std::vector<MenuLine> linesOf (const juce::PopupMenu& menu)
 {
@@ -174,16 +181,118 @@ TEST_F (PresetPlaqueTest, SavingMakesTheFileTheCurrentUneditedUserPreset)
     EXPECT_EQ (plaque->initialSaveName(), "My Tone");
 }
 
-TEST_F (PresetPlaqueTest, AFailedSaveTellsWhyQuotingTheNameAsTyped)
+TEST_F (PresetPlaqueTest, AFailedSaveSaysWhyInAMessageBox)
 {
     const auto failure = plaque->saveAs ("   ");
-    EXPECT_EQ (failure, "Couldn't save \"   \" to " + PresetManager::userFolder().getFullPathName());
+    EXPECT_EQ (failure, "A preset needs a name: type one, then save again.");
 
     auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getName(), "Save Preset");
     EXPECT_EQ (plaque->getCaption(), "FACTORY  01 / 14");
     EXPECT_FALSE (PresetManager::userFolder().exists());
+}
+
+TEST_F (PresetPlaqueTest, TheSaveDialogTakesTheKeysShowsTheNameToBeSavedAndRefusesAnEmptyOne)
+{
+    ASSERT_TRUE (plaque->saveAs ("Other").isEmpty());
+    manager.load (0);
+
+    plaque->askToSave();
+    auto* dialog = dynamic_cast<PresetPlaque::SaveDialog*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (dialog, nullptr);
+    auto& field = dialog->nameField();
+
+    // Whenever the dialog's window gets the focus, the name field has the keys, not a button.
+    EXPECT_EQ (dialog->createKeyboardFocusTraverser()->getDefaultComponent (dialog), &field);
+
+    const struct
+    {
+        const char* typed;
+        bool canSave;
+        const char* hint;
+    } cases[] = {
+        { "", false, "Type a name for the preset." },
+        { " \t ", false, "Type a name for the preset." },
+        { "///", false, "Type a name for the preset.\n\"/\" cannot be part of a name." },
+        { " Fine ", true, "Saves the new preset \"Fine\"." },
+        { "My Lead: 78/slow", true,
+          "Saves the new preset \"My Lead 78slow\".\n\":\" and \"/\" cannot be part of a name." },
+        { "A?B*C", true, "Saves the new preset \"ABC\".\n\"?\" and \"*\" cannot be part of a name." },
+        { "a#b@c,d", true, "Saves the new preset \"abcd\".\n\"#\", \"@\" and \",\" cannot be part of a name." },
+        { "Other", true, "Replaces your preset \"Other\" (asks first)." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        field.setText (c.typed);
+        GuiTestTools::pumpMessages();
+        EXPECT_EQ (dialog->getHint(), c.hint);
+        EXPECT_EQ (dialog->saveButton().isEnabled(), c.canSave);
+    }
+
+    // Return with nothing usable typed saves nothing and keeps the dialog open.
+    field.setText ("  ");
+    GuiTestTools::pumpMessages();
+    static_cast<juce::Component*> (dialog)->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    GuiTestTools::pumpMessages();
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), dialog);
+    EXPECT_EQ (PresetManager::userFolder().findChildFiles (juce::File::findFiles, false).size(), 1);
+
+    // The preset being edited is offered under its own name, for saving one's changes.
+    delete dialog;
+    manager.load (manager.indexOf ("Other", false));
+    plaque->askToSave();
+    dialog = dynamic_cast<PresetPlaque::SaveDialog*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->nameField().getText(), "Other");
+    EXPECT_EQ (dialog->getHint(), "Saves your changes to \"Other\".");
+}
+
+TEST_F (PresetPlaqueTest, SavingOverAnotherUserPresetAsksFirst)
+{
+    auto& wear = *processor.apvts.getParameter ("wear");
+    const auto file = PresetManager::userFolder().getChildFile ("My Lead 78slow.ambrel");
+    DeckTest::setPlain (wear, 0.24f);
+    ASSERT_TRUE (plaque->saveAs ("My Lead 78slow").isEmpty());
+    const auto kept = file.loadFileAsString();
+    const auto answer = [] (int button)
+    {
+        auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+        if (box == nullptr)
+            return juce::String();
+        const auto question = box->getName() + ": " + messageOf (*box);
+        box->exitModalState (button); // the box goes once its callback has run
+        GuiTestTools::pumpMessages();
+        return question;
+    };
+
+    // From "Gold Standard", typed through the dialog: the question comes, and Cancel keeps the file.
+    manager.load (0);
+    plaque->askToSave();
+    auto* dialog = dynamic_cast<PresetPlaque::SaveDialog*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (dialog, nullptr);
+    dialog->nameField().setText ("My Lead: 78/slow");
+    EXPECT_EQ (answer (1), "Save Preset: Name your preset:");
+    EXPECT_EQ (answer (0), "Save Preset: Replace \"My Lead 78slow\"?\nYour preset of that name will hold the "
+                           "settings you have now.");
+    EXPECT_EQ (file.loadFileAsString(), kept);
+    EXPECT_EQ (manager.displayName(), "Gold Standard");
+
+    // Replace overwrites it, and it becomes the current preset.
+    plaque->saveOrAskToReplace ("My Lead 78slow");
+    EXPECT_TRUE (answer (1).contains ("Replace"));
+    EXPECT_NE (file.loadFileAsString(), kept);
+    EXPECT_EQ (plaque->getShownName(), "My Lead 78slow");
+    EXPECT_FLOAT_EQ (DeckTest::getPlain (wear), 0.0f);
+
+    // Saving the preset being edited under its own name asks nothing.
+    DeckTest::setPlain (wear, 0.5f);
+    plaque->saveOrAskToReplace ("My Lead 78slow");
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    manager.load (0);
+    manager.load (manager.indexOf ("My Lead 78slow", false));
+    EXPECT_FLOAT_EQ (DeckTest::getPlain (wear), 0.5f);
 }
 
 TEST_F (PresetPlaqueTest, DeletingTheCurrentUserPresetLeavesItsNameUnsavedAndEdited)
@@ -208,6 +317,26 @@ TEST_F (PresetPlaqueTest, DeletingTheCurrentUserPresetLeavesItsNameUnsavedAndEdi
     EXPECT_FALSE (plaque->deleteCurrent());
     for (const auto& line : linesOf (plaque->buildMenu()))
         EXPECT_NE (line.id, 10001);
+}
+
+TEST_F (PresetPlaqueTest, APresetThatCannotGoToTheTrashIsKeptAndTheUserIsTold)
+{
+    ASSERT_TRUE (plaque->saveAs ("My Tone").isEmpty());
+    const auto trash = UserTrash::homeTrash();
+    trash.deleteRecursively();
+    trash.getParentDirectory().createDirectory();
+    ASSERT_TRUE (trash.replaceWithText ("not a folder"));
+
+    EXPECT_FALSE (plaque->deleteCurrent());
+
+    auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), "Delete Preset");
+    EXPECT_TRUE (messageOf (*box).startsWith ("\"My Tone\" was kept in the preset folder"));
+    EXPECT_TRUE (PresetManager::userFolder().getChildFile ("My Tone.ambrel").existsAsFile());
+    EXPECT_EQ (plaque->getCaption(), "USER PRESET");
+    EXPECT_FALSE (plaque->showsModifiedMark());
+    trash.deleteFile();
 }
 
 TEST_F (PresetPlaqueTest, SnapshotsOfThePlaque)

@@ -112,7 +112,7 @@ TEST_F (TurntableTest, ArmLengthStaysAtLeastOnePixelWhenThePivotMeetsTheTarget)
     EXPECT_LT (turntable->getPivot().getDistanceFrom (turntable->getStylusTarget()), 1.0f);
 }
 
-TEST_F (TurntableTest, RecordAndLabelAreCachedAtTwiceTheSizeAndRenderedAgainOnlyForANewRecordSize)
+TEST_F (TurntableTest, RecordAndLabelAreCachedAtTwiceTheSizeOrTheScreensAndRenderedAgainOnlyWhenThatChanges)
 {
     open (false);
 
@@ -127,6 +127,15 @@ TEST_F (TurntableTest, RecordAndLabelAreCachedAtTwiceTheSizeAndRenderedAgainOnly
     turntable->setSize (300, deckHeight);
     EXPECT_FALSE (turntable->getRecordImage() == record);
     EXPECT_EQ (turntable->getRecordImage().getWidth(), juce::roundToInt (4.0f * turntable->getRadius()));
+
+    // Painted at three screen pixels to one of the layout (a scaled editor on a dense display),
+    // they are rendered with a pixel for each screen pixel; back at the usual scale, as before.
+    const auto radius = turntable->getRadius();
+    turntable->createComponentSnapshot (turntable->getLocalBounds(), true, 3.0f);
+    EXPECT_EQ (turntable->getRecordImage().getWidth(), juce::roundToInt (6.0f * radius));
+    EXPECT_EQ (turntable->getLabelImage().getWidth(), juce::roundToInt (6.0f * 0.36f * radius));
+    turntable->createComponentSnapshot (turntable->getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (turntable->getRecordImage().getWidth(), juce::roundToInt (4.0f * radius));
 }
 
 TEST_F (TurntableTest, OnlyTheArmAndItsPivotTakeClicks)
@@ -281,7 +290,7 @@ TEST_F (TurntableTest, RepaintingOnlyTheLabelLooksTheSameAsRepaintingEverything)
     juce::Image full (juce::Image::ARGB, deckWidth, deckHeight, true);
     paintInto (full, juce::RectangleList<int> (turntable->getLocalBounds()));
 
-    EXPECT_LE (GuiTestTools::largestDifference (screen, full), 1);
+    EXPECT_TRUE (GuiTestTools::picturesMatch (full, screen));
 }
 
 TEST_F (TurntableTest, TheLabelHidesWhateverLiesUnderItsOpaqueSquareAtEveryAngle)

@@ -165,11 +165,26 @@ protected:
         instance.prepareToPlay (sampleRate, blockSize);
     }
 
-    /** Host programs are listed by name: the VST3 list in the plugin's order, the LV2 host's by URI. */
+    /** The factory preset a host program names: the VST3 programs by the plugin's names, the LV2
+        presets by labels that carry the factory position first ("01 Gold Standard"). */
+    static juce::String factoryNameOf (juce::AudioPluginInstance& instance, int program)
+    {
+        const auto name = instance.getProgramName (program);
+        if (GetParam() == PluginFormat::vst3)
+            return name;
+
+        const auto position = name.upToFirstOccurrenceOf (" ", false, false);
+        const auto factoryName = name.fromFirstOccurrenceOf (" ", false, false);
+        EXPECT_EQ (position, juce::String (programNames.indexOf (factoryName) + 1).paddedLeft ('0', 2)) << name;
+        return factoryName;
+    }
+
+    /** Host programs are listed by name: the VST3 list in the plugin's order, the LV2 host's in
+        the order of the LV2 library's own list. */
     static int programNamed (juce::AudioPluginInstance& instance, const juce::String& name)
     {
         for (int i = 0; i < instance.getNumPrograms(); ++i)
-            if (instance.getProgramName (i) == name)
+            if (factoryNameOf (instance, i) == name)
                 return i;
         ADD_FAILURE() << "no program " << name;
         return 0;
@@ -296,7 +311,7 @@ TEST_P (Hosted, ProgramsAreTheFactoryPresetsByIndex)
         EXPECT_EQ (plugin->getCurrentProgram(), i);
         const auto state = HostedPlugin::pluginState (*plugin);
         ASSERT_NE (state, nullptr);
-        EXPECT_EQ (state->getStringAttribute ("presetName"), plugin->getProgramName (i));
+        EXPECT_EQ (state->getStringAttribute ("presetName"), factoryNameOf (*plugin, i));
         EXPECT_FALSE (state->getBoolAttribute ("presetModified")) << plugin->getProgramName (i);
         loaded.add (state->getStringAttribute ("presetName"));
     }

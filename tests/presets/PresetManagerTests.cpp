@@ -1,5 +1,6 @@
 #include "presets/FactoryPresets.h"
 #include "presets/PresetTestTools.h"
+#include "presets/UserTrash.h"
 #include "processor/ParameterIds.h"
 
 #include <cstdlib>
@@ -8,11 +9,6 @@
 namespace
 {
 constexpr int numFactory = 14;
-
-juce::String failureText (const juce::String& typed)
-{
-    return "Couldn't save \"" + typed + "\" to " + PresetManager::userFolder().getFullPathName();
-}
 
 /** Every file and folder below `root`, as relative paths. */
 juce::StringArray listTree (const juce::File& root)
@@ -420,7 +416,7 @@ TEST_F (PresetManagerTest, SaveWritesTheFileFormatByteForByte)
     }
 }
 
-TEST_F (PresetManagerTest, SaveMakesTheFileCurrentAndOverwritesWithoutAsking)
+TEST_F (PresetManagerTest, SaveMakesTheFileCurrentAndReplacesAFileOfThatName)
 {
     writeUserFile ("Zed", presetText ({}));
     manager().load (2);
@@ -436,7 +432,8 @@ TEST_F (PresetManagerTest, SaveMakesTheFileCurrentAndOverwritesWithoutAsking)
     EXPECT_FALSE (PresetManagerProbe::currentIsFactory (manager()));
     EXPECT_FALSE (manager().isModified());
 
-    // Same name again: replaced in place, still one file, and it holds the new sound.
+    // Same name again (the editor asks first when it is not the current preset): replaced in
+    // place, still one file, and it holds the new sound.
     setPlain (ParamId::wear, 0.7f);
     ASSERT_TRUE (manager().saveUserPreset ("My Tone").wasOk());
     EXPECT_EQ (manager().getEntries().size(), static_cast<size_t> (numFactory + 2));
@@ -449,20 +446,73 @@ TEST_F (PresetManagerTest, SaveMakesTheFileCurrentAndOverwritesWithoutAsking)
     EXPECT_EQ (listTree (PresetManager::userFolder()), juce::StringArray ({ "My Tone.ambrel", "Zed.ambrel" }));
 }
 
-TEST_F (PresetManagerTest, FailedSavesReportTheTypedTextAndChangeNothing)
+TEST_F (PresetManagerTest, SaveTargetTellsWhatASaveWouldReplace)
+{
+    using Target = PresetManager::SaveTarget;
+    writeUserFile ("My Lead 78slow", presetText ({ { ParamId::wear, 0.24 } }));
+    writeUserFile ("Other", presetText ({}));
+
+    // A factory preset is current: every existing user preset would be replaced.
+    const struct
+    {
+        const char* typed;
+        const char* name;
+        Target target;
+    } fromFactory[] = {
+        { "", "", Target::noName },
+        { " \t ", "", Target::noName },
+        { "///", "", Target::noName },
+        { "Fresh", "Fresh", Target::newPreset },
+        { "My Lead: 78/slow", "My Lead 78slow", Target::otherPreset },
+        { "  Other ", "Other", Target::otherPreset },
+        { "Gold Standard", "Gold Standard", Target::newPreset }, // factory names are no files
+    };
+    for (const auto& c : fromFactory)
+    {
+        SCOPED_TRACE (c.typed);
+        EXPECT_EQ (PresetManager::presetNameFor (c.typed), c.name);
+        EXPECT_EQ (manager().saveTargetFor (c.typed), c.target);
+    }
+
+    // With a user preset current, its own name is "save my changes", any other still replaces.
+    manager().load (manager().indexOf ("My Lead 78slow", false));
+    EXPECT_EQ (manager().saveTargetFor ("My Lead 78slow"), Target::currentPreset);
+    EXPECT_EQ (manager().saveTargetFor ("My Lead: 78slow"), Target::currentPreset);
+    EXPECT_EQ (manager().saveTargetFor ("Other"), Target::otherPreset);
+
+    // A file saved by another instance since the last scan counts too.
+    PresetManager::userFolder().getChildFile ("Late.ambrel").replaceWithText (presetText ({}));
+    EXPECT_EQ (manager().saveTargetFor ("Late"), Target::otherPreset);
+
+    // Once the current preset is deleted its name is free of any file, hence new.
+    ASSERT_TRUE (manager().deleteCurrentUserPreset().wasOk());
+    EXPECT_EQ (manager().saveTargetFor ("My Lead 78slow"), Target::newPreset);
+}
+
+TEST_F (PresetManagerTest, FailedSavesSayWhyAndChangeNothing)
 {
     const auto folder = PresetManager::userFolder();
     writeUserFile ("Keep", presetText ({ { ParamId::fuzz, 0.1 } }));
     // A folder, not empty, where the file would go.
     folder.getChildFile ("Taken.ambrel").getChildFile ("inside").create();
 
+    const auto noName = juce::String ("A preset needs a name: type one, then save again.");
     const struct
     {
         const char* typed;
         bool blockFolder;
+        juce::String message;
     } cases[] = {
-        { "", false },     { "   ", false },   { " \t\n ", false },   { "///", false },
-        { "?*:|", false }, { "Taken", false }, { "Fine Name", true },
+        { "", false, noName },
+        { "   ", false, noName },
+        { " \t\n ", false, noName },
+        { "///", false, noName },
+        { "?*:|", false, noName },
+        { "Taken", false,
+          "\"Taken\" was not saved: it could not be written to the preset folder " + folder.getFullPathName()
+              + ". The disk may be full, or the folder read-only." },
+        { "Fine: Name", true,
+          "\"Fine Name\" was not saved: the preset folder " + folder.getFullPathName() + " could not be created." },
     };
 
     for (const auto& c : cases)
@@ -483,7 +533,7 @@ TEST_F (PresetManagerTest, FailedSavesReportTheTypedTextAndChangeNothing)
         const auto result = manager().saveUserPreset (c.typed);
 
         EXPECT_TRUE (result.failed());
-        EXPECT_EQ (result.getErrorMessage(), failureText (c.typed));
+        EXPECT_EQ (result.getErrorMessage(), c.message);
         EXPECT_EQ (manager().getCurrentIndex(), 5);
         EXPECT_TRUE (manager().isModified());
         EXPECT_EQ (manager().getEntries().size(), entries);
@@ -549,7 +599,7 @@ TEST_F (PresetManagerTest, DeletingTheCurrentUserPresetLeavesItsNameMarkedAsModi
     manager().load (manager().indexOf ("Doomed", false));
     const auto values = allValues();
 
-    ASSERT_TRUE (manager().deleteCurrentUserPreset());
+    ASSERT_TRUE (manager().deleteCurrentUserPreset().wasOk());
 
     EXPECT_FALSE (file.exists());
     EXPECT_EQ (manager().getCurrentIndex(), -1);
@@ -560,29 +610,50 @@ TEST_F (PresetManagerTest, DeletingTheCurrentUserPresetLeavesItsNameMarkedAsModi
     EXPECT_EQ (allValues(), values) << "the sound stays as it was";
 
     // Nothing to delete now, nor while a factory preset is current.
-    EXPECT_FALSE (manager().deleteCurrentUserPreset());
+    EXPECT_TRUE (manager().deleteCurrentUserPreset().failed());
     manager().load (1);
-    EXPECT_FALSE (manager().deleteCurrentUserPreset());
+    EXPECT_TRUE (manager().deleteCurrentUserPreset().failed());
     EXPECT_EQ (manager().getCurrentIndex(), 1);
     EXPECT_FALSE (manager().isModified());
     EXPECT_TRUE (PresetManager::userFolder().getChildFile ("Other.ambrel").existsAsFile());
 }
 
-TEST_F (PresetManagerTest, DeletingMovesTheFileToTheTrashWhenThereIsOne)
+TEST_F (PresetManagerTest, DeletingMovesTheFileToTheTrashOrKeepsIt)
 {
-    const auto trash =
-        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share/Trash/files");
-    ASSERT_TRUE (trash.createDirectory().wasOk());
+    // A profile without any trash folder: it is made, and the entry lets a file manager restore.
+    const auto trash = UserTrash::homeTrash();
+    trash.getParentDirectory().deleteRecursively();
 
     const auto file = writeUserFile ("Trash Me", presetText ({ { ParamId::wear, 0.4 } }));
     manager().load (numFactory);
-    ASSERT_TRUE (manager().deleteCurrentUserPreset());
+    ASSERT_TRUE (manager().deleteCurrentUserPreset().wasOk());
 
     EXPECT_FALSE (file.exists());
-    EXPECT_TRUE (trash.getChildFile ("Trash Me.ambrel").existsAsFile());
+    EXPECT_EQ (trash.getChildFile ("files/Trash Me.ambrel").loadFileAsString(),
+               presetText ({ { ParamId::wear, 0.4 } }));
+    EXPECT_TRUE (trash.getChildFile ("info/Trash Me.ambrel.trashinfo")
+                     .loadFileAsString()
+                     .contains ("\nPath=" + file.getFullPathName().replace (" ", "%20") + "\n"));
     EXPECT_EQ (manager().getCurrentIndex(), -1);
 
-    juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local").deleteRecursively();
+    // Where the trash cannot be made the preset stays, current and listed, and the user is told.
+    trash.deleteRecursively();
+    trash.replaceWithText ("not a folder");
+    const auto kept = writeUserFile ("Keep Me", presetText ({}));
+    manager().load (manager().indexOf ("Keep Me", false));
+
+    const auto result = manager().deleteCurrentUserPreset();
+
+    EXPECT_TRUE (result.failed());
+    EXPECT_EQ (result.getErrorMessage(),
+               "\"Keep Me\" was kept in the preset folder: it could not be moved to the Trash. The Trash folder "
+                   + trash.getFullPathName() + " could not be created.");
+    EXPECT_TRUE (kept.existsAsFile());
+    EXPECT_TRUE (manager().currentIsUserPreset());
+    EXPECT_EQ (manager().displayName(), "Keep Me");
+    EXPECT_FALSE (manager().isModified());
+
+    trash.getParentDirectory().deleteRecursively();
 }
 
 TEST (PresetFolder, FollowsXdgConfigHomeWhenItIsAnAbsolutePath)

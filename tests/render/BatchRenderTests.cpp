@@ -32,8 +32,10 @@ BatchRender::Job fakeJob (int code, std::atomic<int>& ran, std::function<void()>
         if (whileRunning)
             whileRunning();
         ++ran;
-        return code == 0 ? BatchRender::Report { 0, "job done", {} }
-                         : BatchRender::Report { code, {}, "job failed with " + juce::String (code) };
+        return code == 0 ? BatchRender::Report { 0, "job done", {}, "a job" }
+                         : BatchRender::Report {
+                               code, {}, "job failed with " + juce::String (code), "job " + juce::String (code)
+                           };
     };
 }
 } // namespace
@@ -60,7 +62,8 @@ TEST (RenderBatch, EachFileIsTheSameAsItsRenderAlone)
         arguments.addArray (preset);
         const auto run = runCommand (arguments);
         ASSERT_EQ (run.code, 0) << run.err;
-        EXPECT_EQ (lines (run.out).size(), 4);
+        EXPECT_EQ (lines (run.out).size(), 5);
+        EXPECT_TRUE (juce::String (run.out).endsWith ("\n4 rendered, 0 failed\n")) << run.out;
         EXPECT_TRUE (juce::String (run.out).contains ("a.wav -> a.wav: 0.36 s (tail 0.20 s), 44100 Hz mono"))
             << run.out;
     }
@@ -79,7 +82,8 @@ TEST (RenderBatch, EachFileIsTheSameAsItsRenderAlone)
 }
 
 // Files that cannot be read fail one by one with their reasons; the others are rendered; the exit
-// code is that of the failures; nothing partial is left.
+// code is that of the failures; nothing partial is left. The tally names the failures again, in
+// the order they were given.
 TEST (RenderBatch, FailingFilesDoNotStopTheOthers)
 {
     RenderFolder folder;
@@ -92,7 +96,9 @@ TEST (RenderBatch, FailingFilesDoNotStopTheOthers)
                                    folder.path ("surround.wav"), folder.path ("good2.wav"), "--output-dir",
                                    folder.path ("out"), "--jobs", "2", "--tail", "0" });
     EXPECT_EQ (run.code, ExitCode::failure);
-    EXPECT_EQ (lines (run.out).size(), 2) << run.out;
+    EXPECT_EQ (lines (run.out).size(), 3) << run.out;
+    EXPECT_TRUE (juce::String (run.out).endsWith ("\n2 rendered, 3 failed: text.wav, none.wav, surround.wav\n"))
+        << run.out;
     EXPECT_EQ (lines (run.err).size(), 3) << run.err;
     EXPECT_NE (run.err.find ("text.wav\": not a WAV"), std::string::npos) << run.err;
     EXPECT_NE (run.err.find ("none.wav\": no such file"), std::string::npos) << run.err;
@@ -224,7 +230,8 @@ TEST (RenderBatch, RunnerRunsEveryJobAndReportsTheWorstCode)
     Console console { out, err, true };
     EXPECT_EQ (BatchRender::run (jobs, 4, console, false), 2);
     EXPECT_EQ (ran.load(), 6);
-    EXPECT_EQ (lines (out.str()), juce::StringArray ({ "job done", "job done", "job done" }));
+    EXPECT_EQ (lines (out.str()),
+               juce::StringArray ({ "3 rendered, 3 failed: job 1, job 2, job 1", "job done", "job done", "job done" }));
     EXPECT_NE (err.str().find ("ambrel-render: error: job failed with 2"), std::string::npos);
     EXPECT_NE (err.str().find (" of 6 files"), std::string::npos); // the combined bar
     EXPECT_EQ (err.str().back(), '\r');                            // and it is erased at the end

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -177,6 +179,97 @@ TEST (RenderOutput, SampleFormatsAndClipping)
     }
 }
 
+/** What a program prints, standard output and error together, and whether it ended with 0. */
+std::pair<bool, juce::String> runTool (const juce::StringArray& command)
+{
+    juce::ChildProcess tool;
+    if (! tool.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return { false, "cannot start " + command[0] + " (scripts/setup.sh installs it)" };
+    const auto output = tool.readAllProcessOutput();
+    return { tool.waitForProcessToFinish (10000) && tool.getExitCode() == 0, output };
+}
+
+// Floating-point WAV files carry the header their readers expect: a format chunk with the size of
+// its extension and a "fact" chunk with the frame count. sox reads them without a warning.
+TEST (RenderOutput, FloatWavHeaderIsComplete)
+{
+    RenderFolder folder;
+    folder.writeWav ("in.wav", SignalTools::sine (440.0, rate, 4801, 1, 0.5f), rate);
+
+    for (const auto* channels : { "mono", "stereo" })
+    {
+        SCOPED_TRACE (channels);
+        auto arguments = juce::StringArray {
+            folder.path ("in.wav"), folder.path ("out.wav"), "--set", "bypass=1", "--tail", "0", "--bits", "32f"
+        };
+        if (juce::String (channels) == "stereo")
+            arguments.add ("--stereo");
+        ASSERT_EQ (runCommand (arguments).code, 0);
+
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (folder.file ("out.wav").loadFileAsData (bytes));
+        const auto* data = static_cast<const char*> (bytes.getData());
+        const auto chunkAt = [&bytes, data] (const char* id)
+        {
+            for (size_t at = 12; at + 8 <= bytes.getSize();
+                 at += 8 + static_cast<size_t> (juce::ByteOrder::littleEndianInt (data + at + 4)))
+                if (std::memcmp (data + at, id, 4) == 0)
+                    return static_cast<int> (at);
+            return -1;
+        };
+        const auto format = chunkAt ("fmt "), fact = chunkAt ("fact"), samples = chunkAt ("data");
+        ASSERT_GE (format, 0);
+        ASSERT_GE (fact, 0);
+        ASSERT_GT (samples, fact);
+        EXPECT_EQ (juce::ByteOrder::littleEndianInt (data + format + 4), 18u);  // the format chunk's size
+        EXPECT_EQ (juce::ByteOrder::littleEndianShort (data + format + 8), 3);  // IEEE floating point
+        EXPECT_EQ (juce::ByteOrder::littleEndianShort (data + format + 24), 0); // cbSize: no extension
+        EXPECT_EQ (juce::ByteOrder::littleEndianInt (data + fact + 8), 4801u);  // frames
+        EXPECT_EQ (RenderFolder::read (folder.file ("out.wav")).samples.getNumSamples(), 4801);
+
+        const auto [ok, soxSays] = runTool ({ "soxi", "-s", folder.path ("out.wav") });
+        EXPECT_TRUE (ok) << soxSays;
+        EXPECT_EQ (soxSays, "4801\n"); // the sample count, and no warning
+    }
+}
+
+// A mono input with --stereo is rendered exactly as a stereo file holding it on both channels, and
+// the stereo effects spread it.
+TEST (RenderOutput, StereoRendersAMonoInputOnBothChannels)
+{
+    RenderFolder folder;
+    const auto mono = SignalTools::sine (330.0, rate, 24000, 1, 0.5f);
+    juce::AudioBuffer<float> twin (2, mono.getNumSamples());
+    for (int c = 0; c < 2; ++c)
+        twin.copyFrom (c, 0, mono, 0, 0, mono.getNumSamples());
+    folder.writeWav ("mono.wav", mono, rate);
+    folder.writeWav ("twin.wav", twin, rate);
+
+    const juce::StringArray settings { "--preset", "Ping-Pong Paisley", "--tail", "1", "--bits", "32f" };
+    const auto render = [&] (const juce::String& input, const juce::String& output, bool stereo)
+    {
+        auto arguments = concat ({ folder.path (input), folder.path (output) }, settings);
+        if (stereo)
+            arguments.add ("--stereo");
+        const auto run = runCommand (arguments);
+        EXPECT_EQ (run.code, 0) << run.err;
+        return RenderFolder::read (folder.file (output)).samples;
+    };
+
+    const auto plain = render ("mono.wav", "plain.wav", false);
+    const auto spread = render ("mono.wav", "spread.wav", true);
+    EXPECT_EQ (plain.getNumChannels(), 1);
+    ASSERT_EQ (spread.getNumChannels(), 2);
+    EXPECT_TRUE (samplesEqual (spread, render ("twin.wav", "twin-out.wav", false)));
+    EXPECT_TRUE (samplesEqual (spread, render ("twin.wav", "twin-stereo.wav", true))); // stereo stays as it is
+
+    // The ping-pong echo puts its repeats on one side at a time.
+    juce::AudioBuffer<float> difference (spread);
+    difference.addFrom (0, 0, spread, 1, 0, spread.getNumSamples(), -1.0f);
+    EXPECT_GT (SignalTools::rms (difference, 0, 0, spread.getNumSamples()),
+               0.1f * SignalTools::rms (spread, 0, 0, spread.getNumSamples()));
+}
+
 TEST (RenderOutput, SummaryLineReportsDurationTailSpeedAndPeak)
 {
     RenderFolder folder;
@@ -346,6 +439,7 @@ TEST_P (RenderErrors, ExitNonZeroAndWriteNothing)
     RenderFolder folder;
     folder.writeWav ("in.wav", SignalTools::sine (440.0, rate, 4800, 2), rate);
     folder.writeWav ("surround.wav", SignalTools::sine (440.0, rate, 4800, 3), rate);
+    folder.writeWav ("empty.wav", juce::AudioBuffer<float> (2, 0), rate);
     folder.file ("text.wav").replaceWithText ("not audio at all");
     folder.file ("out.wav").replaceWithText ("the previous render");
     folder.file ("sub").createDirectory();
@@ -408,6 +502,14 @@ INSTANTIATE_TEST_SUITE_P (
         ErrorCase { "OutputFolderMissing", { "{dir}/in.wav", "{dir}/gone/out.wav" }, 1, "gone\" does not exist" },
         ErrorCase { "OutputIsAFolder", { "{dir}/in.wav", "{dir}/sub" }, 1, "it is a folder" },
         ErrorCase { "BadOption", { "{dir}/in.wav", "{dir}/out.wav", "--bits", "20" }, 2, "--bits needs 16, 24 or 32f" },
+        ErrorCase { "EmptyInput",
+                    { "{dir}/empty.wav", "{dir}/out.wav" },
+                    1,
+                    "empty.wav\": it holds no audio (0 samples); nothing was written" },
+        ErrorCase { "OutputTypeItCannotWrite",
+                    { "{dir}/in.wav", "{dir}/out.mp3" },
+                    2,
+                    "out.mp3\": its extension names no type this program writes; use .wav or .bwf (WAV)" },
         ErrorCase { "FractionalSeed",
                     { "{dir}/in.wav", "{dir}/out.wav", "--seed", "1.5" },
                     2,

@@ -89,6 +89,18 @@ TEST (RenderProgram, ListsPresetsAndParameters)
     EXPECT_TRUE (params.out.contains (ParamId::verbPreDelay));
 }
 
+TEST (RenderProgram, PrintsItsVersionAndHelp)
+{
+    RenderFolder folder;
+    const auto version = runProgram ({ "--version" }, folder);
+    EXPECT_EQ (version.code, 0) << version.err;
+    EXPECT_TRUE (version.out.matchesWildcard ("ambrel-render ?*.?*.?*\n", false)) << version.out;
+
+    const auto help = runProgram ({ "--help" }, folder);
+    EXPECT_EQ (help.code, 0) << help.err;
+    EXPECT_TRUE (help.out.startsWith ("Usage:") && help.out.contains ("\n  --stereo ")) << help.out;
+}
+
 TEST (RenderProgram, RendersAndPrintsOneSummaryLine)
 {
     RenderFolder folder;

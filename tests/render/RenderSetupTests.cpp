@@ -1,5 +1,6 @@
 #include "DemoPhrase.h"
 #include "ProcessorSetup.h"
+#include "Quoted.h"
 #include "RenderTestTools.h"
 #include "presets/FactoryPresets.h"
 #include "processor/ParameterIds.h"
@@ -20,7 +21,7 @@ TEST (RenderArguments, ReadsEveryOptionInBothSpellings)
 {
     const auto parsed =
         parseArguments ({ "in.flac", "--preset", "Surf Spring", "--set", "lowPass=2.5k", "out.wav", "--set=tremDiv=1/8",
-                          "--tempo=92.5", "--block", "64", "--tail", "3", "--bits", "16", "--quiet" });
+                          "--tempo=92.5", "--block", "64", "--tail", "3", "--bits", "16", "--quiet", "--stereo" });
     ASSERT_TRUE (parsed.ok()) << parsed.error;
     const auto& options = parsed.options;
     EXPECT_EQ (options.mode, RenderOptions::Mode::render);
@@ -37,6 +38,10 @@ TEST (RenderArguments, ReadsEveryOptionInBothSpellings)
     EXPECT_EQ (options.tailSeconds, 3.0);
     EXPECT_EQ (options.format, RenderOptions::SampleFormat::int16);
     EXPECT_TRUE (options.quiet);
+    EXPECT_TRUE (options.stereo);
+
+    EXPECT_EQ (parseArguments ({ "--version" }).options.mode, RenderOptions::Mode::version);
+    EXPECT_EQ (parseArguments ({ "-h" }).options.mode, RenderOptions::Mode::help);
 
     const auto batch = parseArguments ({ "a.wav", "takes", "--output-dir", "out", "--format=flac", "--jobs", "3" });
     ASSERT_TRUE (batch.ok()) << batch.error;
@@ -50,6 +55,11 @@ TEST (RenderArguments, ReadsEveryOptionInBothSpellings)
     EXPECT_EQ (defaults.tempo, 120.0);
     EXPECT_FALSE (defaults.tailSeconds.has_value());
     EXPECT_EQ (defaults.format, RenderOptions::SampleFormat::int24);
+    EXPECT_FALSE (defaults.stereo);
+
+    // The output's extension names its type; a name without one is a WAV file, as it always was.
+    for (const auto* output : { "b.WAV", "b.bwf", "b.aif", "b.Aiff", "b.flac", "b" })
+        EXPECT_TRUE (parseArguments ({ "a.wav", output }).ok()) << output;
 }
 
 TEST (RenderArguments, RefusesWhatItCannotRead)
@@ -87,12 +97,66 @@ TEST (RenderArguments, RefusesWhatItCannotRead)
            Case { { "a.wav", "--output-dir", "o", "--jobs", "0" }, "--jobs needs a whole number from 1 to 256" },
            Case { { "a.wav", "b.flac", "--bits", "32f" }, "--bits 32f needs WAV output" },
            Case { { "a.wav", "--output-dir", "o", "--format", "aiff", "--bits", "32f" }, "--bits 32f needs WAV" },
-           Case { { "--demo", "d", "--output-dir", "o" }, "--output-dir does not apply" } })
+           Case { { "--demo", "d", "--output-dir", "o" }, "--output-dir does not apply" },
+           Case { { "a.wav", "b.mp3" },
+                  "cannot write \"b.mp3\": its extension names no type this program writes; use .wav or .bwf "
+                  "(WAV), .aif or .aiff (AIFF), or .flac (FLAC)" },
+           Case { { "a.wav", "b.wav.ogg" }, "cannot write \"b.wav.ogg\"" },
+           Case { { "a.wav", "b.wav", "--stereo=yes" }, "--stereo takes no value" },
+           Case { { "a.wav", "b.wav", "--stereo", "--stereo" }, "--stereo is given more than once" },
+           Case { { "--version", "a.wav" }, "--version takes no other arguments" },
+           Case { { "--help", "--set", "fuzz=1" }, "--help takes no other arguments" },
+           Case { { "--version", "--help" }, "cannot be combined" } })
     {
         SCOPED_TRACE (arguments.joinIntoString (" "));
         const auto parsed = parseArguments (arguments);
         EXPECT_TRUE (parsed.error.contains (message)) << parsed.error;
     }
+}
+
+/** The option lines of a manual page's OPTIONS section (the line after each ".TP") as a reader sees
+    them: the alternating-font macros join their arguments, quotes and font changes go. */
+juce::StringArray manualPageOptions (const juce::String& page)
+{
+    juce::StringArray options;
+    const auto lines = juce::StringArray::fromLines (page);
+    bool inOptions = false;
+    for (int i = 0; i + 1 < lines.size(); ++i)
+    {
+        if (lines[i].startsWith (".SH "))
+            inOptions = lines[i] == ".SH OPTIONS";
+        if (! inOptions || lines[i] != ".TP")
+            continue;
+
+        juce::String shown;
+        bool inQuotes = false;
+        for (auto character : lines[i + 1].fromFirstOccurrenceOf (" ", false, false))
+        {
+            if (character == '"')
+                inQuotes = ! inQuotes;
+            else if (character != ' ' || inQuotes)
+                shown << juce::String::charToString (character);
+        }
+        options.add (shown.replace ("\\-", "-").replace ("\\fI", "").replace ("\\fR", "").replace ("\\fB", ""));
+    }
+    return options;
+}
+
+// The manual page lists the options of the table, in its order, each with the argument it takes.
+TEST (RenderArguments, TheManualPageListsTheOptionsOfTheTable)
+{
+    juce::StringArray table;
+    for (const auto& option : optionTable())
+        table.add (juce::String (option.name)
+                   + (option.argument != nullptr ? " " + juce::String (option.argument) : ""));
+
+    const auto page = juce::File (AMBREL_RENDER_MANUAL_PAGE).loadFileAsString();
+    ASSERT_TRUE (page.isNotEmpty());
+    EXPECT_EQ (manualPageOptions (page), table);
+
+    // The usage text is made from the same table: each option at the start of a line.
+    for (const auto& label : table)
+        EXPECT_TRUE (usageText().contains ("\n  " + label + " ")) << label;
 }
 
 //==============================================================================
@@ -108,14 +172,20 @@ TEST (RenderSetup, SettingsAcceptPlainNumbersAndTextForms)
     for (const auto& [id, text, expected] :
          { Case { ParamId::lowPass, "2.5k", 2500.0f }, Case { ParamId::lowPass, "12 kHz", 12000.0f },
            Case { ParamId::lowPass, "2500", 2500.0f }, Case { ParamId::ttRpm, "1", 1.0f },
-           Case { ParamId::ttRpm, "78 RPM", 2.0f },    Case { ParamId::tremDiv, "1/8", 5.0f },
-           Case { ParamId::echoDiv, "1/8d", 7.0f },    Case { ParamId::fuzzOn, "off", 0.0f },
+           Case { ParamId::ttRpm, "78 RPM", 2.0f }, Case { ParamId::tremDiv, "1/8", 5.0f },
+           Case { ParamId::echoDiv, "1/8d", 7.0f }, Case { ParamId::fuzzOn, "off", 0.0f },
            Case { ParamId::verbPreDelay, "On", 1.0f }, Case { ParamId::echoOn, "1", 1.0f },
-           Case { ParamId::fuzz, "0.25", 0.25f },      Case { ParamId::fuzz, "40%", 0.4f },
-           Case { ParamId::tone, "dark 40", -0.4f },   Case { ParamId::tone, "-0.3", -0.3f },
-           Case { ParamId::fuzzTone, "Flat", 0.5f },   Case { ParamId::fuzzTone, "bright 20%", 0.6f },
-           Case { ParamId::volume, "-6 dB", -6.0f },   Case { ParamId::echoTime, "250", 250.0f },
-           Case { ParamId::ttPitch, "+2.5%", 2.5f },   Case { ParamId::bypass, "yes", 1.0f } })
+           Case { ParamId::fuzz, "0.25", 0.25f }, Case { ParamId::fuzz, "40%", 0.4f },
+           Case { ParamId::tone, "dark 40", -0.4f }, Case { ParamId::tone, "-0.3", -0.3f },
+           Case { ParamId::fuzzTone, "Flat", 0.5f }, Case { ParamId::fuzzTone, "bright 20%", 0.6f },
+           Case { ParamId::volume, "-6 dB", -6.0f }, Case { ParamId::echoTime, "250", 250.0f },
+           Case { ParamId::ttPitch, "+2.5%", 2.5f }, Case { ParamId::bypass, "yes", 1.0f },
+           // A choice: an item's text, then the start of one item, then an index.
+           Case { ParamId::ttRpm, "45", 1.0f }, Case { ParamId::ttRpm, "78", 2.0f },
+           Case { ParamId::ttRpm, "33", 0.0f }, Case { ParamId::ttRpm, " 45 rpm", 1.0f },
+           Case { ParamId::echoStereo, "ping", 2.0f }, Case { ParamId::verbType, "P", 1.0f },
+           Case { ParamId::tremDiv, "1/4", 8.0f }, Case { ParamId::tremDiv, "1/16t", 1.0f },
+           Case { ParamId::tremDiv, "1", 1.0f }, Case { ParamId::tremDiv, "12", 12.0f } })
     {
         SCOPED_TRACE (juce::String (id) + "=" + text);
         SorvaneAudioProcessor processor;
@@ -142,7 +212,11 @@ TEST (RenderSetup, SettingsRefuseUnreadableValuesAndWarnWhenClamping)
            Case { ParamId::fuzzOn, "2", "a switch takes 0 or 1" },
            Case { ParamId::ttRpm, "3", "use an index or an item: 0 33 1/3 RPM, 1 45 RPM, 2 78 RPM" },
            Case { ParamId::ttRpm, "0.5", "cannot read \"0.5\" for ttRpm" },
-           Case { ParamId::tremDiv, "1/7", "cannot read \"1/7\"" } })
+           Case { ParamId::tremDiv, "1/7", "cannot read \"1/7\"" },
+           // A start that ends inside a number: "45 RPM" does not start with 4, nor "1/32" with 1/3.
+           Case { ParamId::ttRpm, "4", "use an index or an item" },
+           Case { ParamId::tremDiv, "1/3", "use an index or an item" },
+           Case { ParamId::tremDiv, "1/", "it starts several items (1/32, 1/16T, 1/16, " } })
     {
         SCOPED_TRACE (juce::String (id) + "=" + text);
         const auto outcome = ProcessorSetup::applySetting (processor, id, text);
@@ -242,6 +316,54 @@ TEST (RenderSetup, FactoryPresetsByExactName)
     for (const auto& name : names)
         EXPECT_TRUE (ProcessorSetup::applyFactoryPreset (processor, name).ok()) << name;
     EXPECT_FALSE (ProcessorSetup::applyFactoryPreset (processor, "Gold Standard ").ok());
+}
+
+// --preset also finds the user's own presets by name, in the folder the plugin lists them from; a
+// factory preset of the same name wins, with a warning that names the file passed over.
+TEST (RenderSetup, UserPresetsByNameAfterTheFactoryOnes)
+{
+    const auto presetFolder = PresetManager::userFolder();
+    presetFolder.deleteRecursively();
+    presetFolder.createDirectory();
+    const auto write = [&presetFolder] (const juce::String& name, const juce::String& xml)
+    { presetFolder.getChildFile (name + ".ambrel").replaceWithText (xml); };
+    write ("My Lead 78slow", R"(<AmbrelPreset name="My Lead 78slow"><PARAM id="wear" value="0.24"/></AmbrelPreset>)");
+    write ("Gold Standard", R"(<AmbrelPreset name="Gold Standard"><PARAM id="wear" value="0.9"/></AmbrelPreset>)");
+    write ("Broken", "<AmbrelPreset><PARAM");
+
+    SorvaneAudioProcessor processor;
+    const auto factoryCount = static_cast<int> (getFactoryPresets().size());
+    const auto names = ProcessorSetup::presetNames (processor);
+    EXPECT_EQ (names.size(), factoryCount + 2) << names.joinIntoString (", ");
+    EXPECT_EQ (names.indexOf ("Gold Standard"), 0);
+    EXPECT_EQ (names.indexOf ("Broken"), factoryCount);
+    EXPECT_EQ (names.indexOf ("My Lead 78slow"), factoryCount + 1);
+
+    const auto mine = ProcessorSetup::applyPreset (processor, "My Lead 78slow");
+    EXPECT_TRUE (mine.ok() && mine.warning.isEmpty()) << mine.error << mine.warning;
+    EXPECT_NEAR (plain (processor, ParamId::wear), 0.24f, 1.0e-6f);
+
+    const auto clash = ProcessorSetup::applyPreset (processor, "Gold Standard");
+    EXPECT_TRUE (clash.ok()) << clash.error;
+    EXPECT_TRUE (
+        clash.warning.contains ("--preset-file " + quoted (presetFolder.getChildFile ("Gold Standard.ambrel"))))
+        << clash.warning;
+    EXPECT_EQ (plain (processor, ParamId::wear), 0.0f); // Gold Standard keeps every default
+
+    const auto broken = ProcessorSetup::applyPreset (processor, "Broken");
+    EXPECT_TRUE (broken.fileError && broken.error.startsWith ("cannot read preset file")) << broken.error;
+    const auto unknown = ProcessorSetup::applyPreset (processor, "my lead 78slow");
+    EXPECT_TRUE (! unknown.fileError && unknown.error.startsWith ("unknown preset")) << unknown.error;
+
+    // The same through the command: the listing, and a preset file that cannot be read fails as a file.
+    const auto listing = runCommand ({ "--list-presets" });
+    EXPECT_TRUE (juce::String (listing.out).endsWith ("\nBroken\nMy Lead 78slow\n")) << listing.out;
+    RenderFolder folder;
+    folder.writeWav ("in.wav", SignalTools::sine (440.0, 48000.0, 480, 1), 48000.0);
+    const auto run = runCommand ({ folder.path ("in.wav"), folder.path ("out.wav"), "--preset", "Broken" });
+    EXPECT_EQ (run.code, ExitCode::failure);
+
+    presetFolder.deleteRecursively();
 }
 
 TEST (RenderSetup, ParameterListingShowsEveryParameter)

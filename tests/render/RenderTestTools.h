@@ -7,13 +7,14 @@
 
 #include <sstream>
 
-/** A private folder with helpers to write and read the audio files of a render test. */
+/** A private folder with helpers to write and read the audio files of a render test. Its name is
+    unique rather than merely unused, because the tests run in parallel processes. */
 class RenderFolder
 {
 public:
     RenderFolder()
         : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("ambrel-render-test", {}, false))
+                      .getChildFile ("ambrel-render-test-" + juce::Uuid().toString()))
     {
         folder.createDirectory();
     }

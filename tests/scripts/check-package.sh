@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Packs a finished build as its README command does, checks that the Debian package and the tarball
-# hold exactly the expected files, installs the package into a scratch root and runs the renderer
-# from there, validates the desktop entry and the AppStream metainfo, and runs lintian, which must
-# report no errors (its warnings are printed).
+# hold exactly the expected files and that the package declares its dependencies and recommendations,
+# installs the package into a scratch root and runs the renderer from there, validates the desktop
+# entry and the AppStream metainfo, and runs lintian, which must report no errors (its warnings are
+# printed).
 # Usage: check-package.sh BUILD_DIR VERSION
 set -euo pipefail
 build="$1"
@@ -49,8 +50,16 @@ echo "Depends: $depends"
 grep -q 'libc6 (>= ' <<<"$depends"
 grep -q 'libasound2 (>= ' <<<"$depends"
 
+# What the binaries use without linking it: the folder opener and the JACK library.
+recommends="$(dpkg-deb -f "$deb" Recommends)"
+echo "Recommends: $recommends"
+grep -q '\bxdg-utils\b' <<<"$recommends"
+grep -q 'libjack-jackd2-0 | libjack-0.125' <<<"$recommends"
+
 dpkg -x "$deb" "$scratch/root"
-presets="$("$scratch/root/usr/bin/ambrel-render" --list-presets)"
+"$scratch/root/usr/bin/ambrel-render" --version | grep -qx "ambrel-render $version"
+# A private home, so that presets of the user running the check are not listed.
+presets="$(HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" "$scratch/root/usr/bin/ambrel-render" --list-presets)"
 [ "$(wc -l <<<"$presets")" -eq 14 ] || { echo "expected 14 factory presets, got: $presets"; exit 1; }
 grep -qx "Gold Standard" <<<"$presets"
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-/** Writes a WAV, AIFF or FLAC file, chosen by the target's extension, so that the target is either
+/** Writes a WAV, AIFF or FLAC file, chosen by the target's extension (see fileTypeOf), so that the target is either
     left as it was or replaced by a complete file: the samples go to a hidden temporary file in the
     target's folder, which is checked and then renamed over the target. Until `commit` succeeds,
     destroying the object removes the temporary file. */
@@ -35,6 +35,7 @@ private:
     std::unique_ptr<juce::TemporaryFile> temporary;
     std::unique_ptr<juce::AudioFormatWriter> writer;
     int numChannels = 0;
+    bool floatWav = false;
 
     JUCE_DECLARE_NON_COPYABLE (AudioFileOutput)
 };

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -14,6 +15,13 @@ namespace
 {
 /** How often the combined bar is redrawn while no render finishes. */
 constexpr auto redrawInterval = std::chrono::milliseconds (100);
+
+/** A job's report with the job's place in the list. */
+struct Finished
+{
+    size_t index;
+    Report report;
+};
 
 /** The shared state of one run: which job is next, how far each one is, and the reports that
     have come in but are not printed yet. */
@@ -46,7 +54,7 @@ public:
             fractions[index].store (1.0f);
 
             const std::lock_guard<std::mutex> lock (mutex);
-            finished.push_back (std::move (report));
+            finished.push_back ({ index, std::move (report) });
             wake.notify_one();
         }
 
@@ -57,7 +65,7 @@ public:
 
     /** Waits until a report comes in, every worker has stopped or it is time to redraw; hands over
         the reports that came in. Returns false once the workers have stopped and all is handed. */
-    bool waitForReports (std::vector<Report>& reports)
+    bool waitForReports (std::vector<Finished>& reports)
     {
         std::unique_lock<std::mutex> lock (mutex);
         wake.wait_for (lock, redrawInterval, [this] { return ! finished.empty() || workersLeft == 0; });
@@ -83,7 +91,7 @@ private:
 
     std::mutex mutex;
     std::condition_variable wake;
-    std::vector<Report> finished;
+    std::vector<Finished> finished;
     int workersLeft;
 };
 } // namespace
@@ -113,14 +121,17 @@ int run (const std::vector<Job>& jobs, int numThreads, Console& console, bool qu
 
     auto worst = ExitCode::success;
     size_t done = 0;
-    std::vector<Report> reports;
+    std::map<size_t, juce::String> failed; // by job, so that the tally lists them in order
+    std::vector<Finished> reports;
     while (state.waitForReports (reports))
     {
-        for (const auto& report : reports)
+        for (const auto& [index, report] : reports)
         {
             if (line != nullptr)
                 line->clear();
             worst = juce::jmax (worst, print (report, console, quiet));
+            if (report.code != ExitCode::success)
+                failed[index] = report.name;
             ++done;
         }
 
@@ -139,6 +150,16 @@ int run (const std::vector<Job>& jobs, int numThreads, Console& console, bool qu
             console.error ("interrupted; " + juce::String (left) + (left == 1 ? " more file was" : " more files were")
                            + " not rendered");
         return ExitCode::interrupted;
+    }
+
+    if (! quiet)
+    {
+        juce::StringArray names;
+        for (const auto& entry : failed)
+            names.add (entry.second);
+        names.removeEmptyStrings();
+        console.out << juce::String (done - failed.size()) << " rendered, " << juce::String (failed.size()) << " failed"
+                    << (names.isEmpty() ? "" : ": " + names.joinIntoString (", ")) << std::endl;
     }
     return worst;
 }

@@ -15,6 +15,7 @@ struct Report
     int code = ExitCode::success;
     juce::String summary;
     juce::String error;
+    juce::String name; ///< what was rendered (an input file, a preset), for the tally of a run
 };
 
 /** Prints a report (the summary only unless `quiet`) and returns its exit code. */
@@ -27,6 +28,8 @@ using Progress = std::function<void (double fraction)>;
 using Job = std::function<Report (const Progress& progress)>;
 
 /** Runs the jobs in list order on up to `numThreads` threads and returns the worst exit code. A
-    failing job does not stop the others; once `console.cancel` is set no further job starts. */
+    failing job does not stop the others; once `console.cancel` is set no further job starts. Unless
+    `quiet`, a finished run ends with its tally, "N rendered, M failed", naming the failed jobs again
+    (their errors may have scrolled away behind the other files' lines). */
 int run (const std::vector<Job>& jobs, int numThreads, Console& console, bool quiet);
 } // namespace BatchRender

@@ -39,12 +39,18 @@ juce::int64 toSamples (double seconds, double sampleRate)
 }
 } // namespace
 
+int OfflineRender::outputChannels (const juce::AudioFormatReader& input, const Settings& settings)
+{
+    const auto channels = static_cast<int> (input.numChannels);
+    return settings.stereo && channels == 1 ? 2 : channels;
+}
+
 OfflineRender::Result OfflineRender::run (juce::AudioProcessor& processor, juce::AudioFormatReader& input,
                                           const Settings& settings, const Sink& sink, const Progress& progress,
                                           const std::atomic<bool>* cancel)
 {
     Result result;
-    const auto numChannels = static_cast<int> (input.numChannels);
+    const auto numChannels = outputChannels (input, settings);
     const auto sampleRate = input.sampleRate;
     const auto blockSize = juce::jmax (1, settings.blockSize);
 
@@ -108,6 +114,7 @@ OfflineRender::Result OfflineRender::run (juce::AudioProcessor& processor, juce:
         block.clear();
         if (fed < inputLength)
         {
+            // A mono reader fills both channels of a stereo block with its one channel.
             const auto toRead = static_cast<int> (juce::jmin<juce::int64> (blockSize, inputLength - fed));
             if (! input.read (&block, 0, toRead, fed, true, true))
             {

@@ -20,6 +20,9 @@ public:
         /** Seconds rendered after the input; empty means automatic: until the output has stayed
             below `quietLevelDb` for `quietSeconds`. Either way at most `longestTailSeconds`. */
         std::optional<double> tailSeconds;
+
+        /** Runs a mono input through the stereo chain: the input feeds both channels. */
+        bool stereo = false;
     };
 
     struct Result
@@ -46,8 +49,11 @@ public:
     static constexpr double quietSeconds = 0.5;
     static constexpr double longestTailSeconds = 8.0;
 
-    /** Sets the processor's layout to the input's channel count (one or two), prepares it at the
-        input's rate and renders. Parameters must already be set: the processor starts from them
+    /** The channels of the output: the input's, or two with `Settings::stereo`. */
+    static int outputChannels (const juce::AudioFormatReader& input, const Settings& settings);
+
+    /** Sets the processor's layout to outputChannels() (one or two), prepares it at the input's rate
+        and renders. Parameters must already be set: the processor starts from them
         without a glide. `cancel`, when given and set, stops the run between two blocks. */
     static Result run (juce::AudioProcessor& processor, juce::AudioFormatReader& input, const Settings& settings,
                        const Sink& sink, const Progress& progress = {}, const std::atomic<bool>* cancel = nullptr);

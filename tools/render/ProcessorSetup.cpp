@@ -71,27 +71,47 @@ Outcome applySwitch (juce::AudioParameterBool& parameter, const juce::String& te
     return {};
 }
 
+/** The items that `text` is the start of, ignoring case. A start that ends inside a number starts
+    nothing: "4" is not "45 RPM", nor "1/3" "1/32". */
+juce::StringArray itemsStartedBy (const juce::StringArray& items, const juce::String& text)
+{
+    const auto endsInDigit = juce::CharacterFunctions::isDigit (text.getLastCharacter());
+    juce::StringArray started;
+    for (const auto& item : items)
+        if (item.startsWithIgnoreCase (text)
+            && ! (endsInDigit && juce::CharacterFunctions::isDigit (item[text.length()])))
+            started.add (item);
+    return started;
+}
+
+/** An item's exact text first (case aside), then the start of exactly one item, then an index: an
+    index whose digits also start several items ("1" for the note values) keeps meaning the index. */
 Outcome applyChoice (juce::AudioParameterChoice& parameter, const juce::String& text)
 {
     const auto& items = parameter.choices;
-    const auto unreadable = "cannot read " + quoted (text) + " for " + parameter.getParameterID()
-                            + "; use an index or an item: " + itemList (parameter);
-
-    if (const auto plain = parsePlainNumber (text))
+    const auto wanted = text.trim();
+    const auto choose = [&parameter] (int index)
     {
-        if (*plain != std::floor (*plain) || *plain < 0.0 || *plain >= items.size())
-            return failure (unreadable);
-        setNormalised (parameter, parameter.convertTo0to1 (static_cast<float> (*plain)));
-        return {};
-    }
+        setNormalised (parameter, parameter.convertTo0to1 (static_cast<float> (index)));
+        return Outcome {};
+    };
 
-    const auto index = items.indexOf (text.trim(), true);
-    if (index < 0)
-        return failure (unreadable);
+    if (const auto exact = items.indexOf (wanted, true); exact >= 0)
+        return choose (exact);
 
-    // The parameter's own conversion reads its item texts exactly as they are spelled.
-    setNormalised (parameter, valueForText (parameter, items[index]));
-    return {};
+    const auto started = itemsStartedBy (items, wanted);
+    if (started.size() == 1)
+        return choose (items.indexOf (started[0]));
+
+    if (const auto plain = parsePlainNumber (wanted);
+        plain.has_value() && *plain == std::floor (*plain) && *plain >= 0.0 && *plain < items.size())
+        return choose (static_cast<int> (*plain));
+
+    const auto what = "cannot read " + quoted (text) + " for " + parameter.getParameterID();
+    if (started.size() > 1)
+        return failure (what + ": it starts several items (" + started.joinIntoString (", ")
+                        + "); write more of one, or its index");
+    return failure (what + "; use an index or an item: " + itemList (parameter));
 }
 
 Outcome applyValue (juce::RangedAudioParameter& parameter, const juce::String& text)
@@ -139,28 +159,56 @@ Outcome applyFactoryPreset (SorvaneAudioProcessor& processor, const juce::String
     return failure ("unknown preset " + quoted (name) + " (see --list-presets; names are case-sensitive)");
 }
 
+Outcome applyPreset (SorvaneAudioProcessor& processor, const juce::String& name)
+{
+    const auto& manager = processor.presetManager;
+    const auto userIndex = manager.indexOf (name, false);
+
+    if (manager.indexOf (name, true) >= 0)
+    {
+        auto outcome = applyFactoryPreset (processor, name);
+        if (userIndex >= 0)
+            outcome.warning = "--preset " + quoted (name) + " is the factory preset; for your own preset of that name, "
+                              + "give --preset-file "
+                              + quoted (manager.getEntries()[static_cast<size_t> (userIndex)].file);
+        return outcome;
+    }
+
+    if (userIndex >= 0)
+        return applyPresetFile (processor, manager.getEntries()[static_cast<size_t> (userIndex)].file);
+
+    return failure ("unknown preset " + quoted (name) + " (see --list-presets; names are case-sensitive)");
+}
+
 Outcome applyPresetFile (SorvaneAudioProcessor& processor, const juce::File& file)
 {
+    const auto unreadable = [] (const juce::String& message)
+    {
+        auto outcome = failure (message);
+        outcome.fileError = true;
+        return outcome;
+    };
+
     if (! file.existsAsFile())
-        return failure ("cannot read preset file " + quoted (file.getFullPathName()) + ": no such file");
+        return unreadable ("cannot read preset file " + quoted (file) + ": no such file");
 
     if (processor.presetManager.applyPresetFile (file))
         return {};
 
     // The preset manager refuses silently; say why, from the text alone (nothing it names is followed).
     if (file.getSize() > PresetManager::maxPresetFileBytes)
-        return failure ("cannot read preset file " + quoted (file.getFullPathName()) + ": far too large for a preset");
+        return unreadable ("cannot read preset file " + quoted (file) + ": far too large for a preset");
 
-    const auto path = quoted (file.getFullPathName());
+    const auto path = quoted (file);
     juce::String reason;
     const auto root = SafeXml::parse (file.loadFileAsString(), &reason);
     if (root == nullptr)
-        return failure ("cannot read preset file " + path + ": " + reason);
+        return unreadable ("cannot read preset file " + path + ": " + reason);
 
     if (! root->getTagName().equalsIgnoreCase ("AmbrelPreset"))
-        return failure (path + " is not an Ambrel preset file (its root element is <" + root->getTagName() + ">)");
+        return unreadable (path + " is not an Ambrel preset file (its root element is <" + root->getTagName() + ">)");
 
-    return failure ("cannot read preset file " + path);
+    return unreadable ("cannot read preset file " + path);
 }
 
 Outcome applySetting (SorvaneAudioProcessor& processor, const juce::String& id, const juce::String& valueText)
@@ -181,6 +229,15 @@ juce::StringArray factoryPresetNames (const SorvaneAudioProcessor& processor)
     juce::StringArray names;
     for (const auto& entry : processor.presetManager.getEntries())
         if (entry.factory)
+            names.add (entry.name);
+    return names;
+}
+
+juce::StringArray presetNames (const SorvaneAudioProcessor& processor)
+{
+    auto names = factoryPresetNames (processor);
+    for (const auto& entry : processor.presetManager.getEntries())
+        if (! entry.factory && ! names.contains (entry.name))
             names.add (entry.name);
     return names;
 }

@@ -87,7 +87,9 @@ struct RenderPosition
 
     double fraction() const
     {
-        return inputSamples > 0 ? juce::jmin (1.0, static_cast<double> (outputSamples) / inputSamples) : 1.0;
+        return inputSamples > 0
+                   ? juce::jmin (1.0, static_cast<double> (outputSamples) / static_cast<double> (inputSamples))
+                   : 1.0;
     }
 };
 
@@ -115,26 +117,26 @@ struct FileHooks
 /** Applies the preset and the settings in the order of the command line. */
 std::optional<Failure> configure (SorvaneAudioProcessor& processor, const RenderOptions& options, const Warn& warn)
 {
-    auto check = [&warn] (const ProcessorSetup::Outcome& outcome, int code) -> std::optional<Failure>
+    // A file that cannot be read fails as any unreadable file does; a wrong name or value is a usage error.
+    auto check = [&warn] (const ProcessorSetup::Outcome& outcome) -> std::optional<Failure>
     {
         if (outcome.warning.isNotEmpty())
             warn (outcome.warning);
         if (! outcome.ok())
-            return Failure { outcome.error, code };
+            return Failure { outcome.error, outcome.fileError ? ExitCode::failure : ExitCode::usage };
         return std::nullopt;
     };
 
     if (options.presetName.isNotEmpty())
-        if (auto failure = check (ProcessorSetup::applyFactoryPreset (processor, options.presetName), ExitCode::usage))
+        if (auto failure = check (ProcessorSetup::applyPreset (processor, options.presetName)))
             return failure;
 
     if (options.presetFile.isNotEmpty())
-        if (auto failure =
-                check (ProcessorSetup::applyPresetFile (processor, resolve (options.presetFile)), ExitCode::failure))
+        if (auto failure = check (ProcessorSetup::applyPresetFile (processor, resolve (options.presetFile))))
             return failure;
 
     for (const auto& [id, value] : options.settings)
-        if (auto failure = check (ProcessorSetup::applySetting (processor, id, value), ExitCode::usage))
+        if (auto failure = check (ProcessorSetup::applySetting (processor, id, value)))
             return failure;
 
     return std::nullopt;
@@ -156,10 +158,13 @@ juce::String tailLimitWarning (const RenderOptions& options)
     return {};
 }
 
-/** Renders one file; `label` names the run in the summary (the input or the preset of a batch). */
+/** Renders one file; `label` names the run in the summary and the tally (the input or the preset of
+    a batch). */
 BatchRender::Report renderFile (const RenderOptions& options, const juce::String& label, const FileHooks& hooks)
 {
-    auto fail = [] (const Failure& failure) { return BatchRender::Report { failure.code, {}, failure.message }; };
+    auto fail = [&label] (const Failure& failure) {
+        return BatchRender::Report { failure.code, {}, failure.message, label };
+    };
 
     const auto startTime = juce::Time::getMillisecondCounterHiRes();
 
@@ -181,7 +186,18 @@ BatchRender::Report renderFile (const RenderOptions& options, const juce::String
             { "the output " + quoted (outputFile.getFullPathName()) + " is the input file; choose another output path",
               ExitCode::usage });
 
-    const auto numChannels = static_cast<int> (reader->numChannels);
+    // An input without audio would give an empty file and a summary that reads like a success.
+    if (reader->lengthInSamples == 0)
+        return fail (
+            { "cannot render " + quoted (inputFile) + ": it holds no audio (0 samples); nothing was written" });
+
+    OfflineRender::Settings settings;
+    settings.tempo = options.tempo;
+    settings.blockSize = options.blockSize;
+    settings.tailSeconds = options.tailSeconds;
+    settings.stereo = options.stereo;
+
+    const auto numChannels = OfflineRender::outputChannels (*reader, settings);
     const auto sampleRate = reader->sampleRate;
 
     AudioFileOutput output;
@@ -191,11 +207,6 @@ BatchRender::Report renderFile (const RenderOptions& options, const juce::String
 
     if (const auto warning = tailLimitWarning (options); warning.isNotEmpty())
         hooks.warn (warning);
-
-    OfflineRender::Settings settings;
-    settings.tempo = options.tempo;
-    settings.blockSize = options.blockSize;
-    settings.tailSeconds = options.tailSeconds;
 
     const auto result = OfflineRender::run (
         processor, *reader, settings,
@@ -238,7 +249,7 @@ BatchRender::Report renderFile (const RenderOptions& options, const juce::String
     else
         line << "no clipping";
 
-    return { ExitCode::success, line, {} };
+    return { ExitCode::success, line, {}, label };
 }
 
 /** The single-file form: its own bar, then its summary line. */
@@ -425,10 +436,14 @@ int runRenderCommand (const RenderOptions& options, Console& console)
             console.out << usageText();
             return ExitCode::success;
 
+        case RenderOptions::Mode::version:
+            console.out << versionText() << std::endl;
+            return ExitCode::success;
+
         case RenderOptions::Mode::listPresets:
         {
             SorvaneAudioProcessor processor;
-            for (const auto& name : ProcessorSetup::factoryPresetNames (processor))
+            for (const auto& name : ProcessorSetup::presetNames (processor))
                 console.out << name << "\n";
             console.out << std::flush;
             return ExitCode::success;
