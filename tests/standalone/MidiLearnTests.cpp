@@ -139,10 +139,12 @@ TEST_F (MidiLearnTest, ClickingAControlThenMovingAControllerBindsThem)
     EXPECT_NE (plain (ParamId::fuzzOn), fuzzWasOn);
 }
 
-// The window scales the editor through a transform: clicks find the control under the pointer and
-// the marks are drawn on their controls as the user sees them.
+// The editor scales its face to its size, and a host may scale the editor itself through a
+// transform: clicks find the control under the pointer and the marks are drawn on their controls as
+// the user sees them.
 TEST_F (MidiLearnTest, ClicksAndMarksFollowTheEditorUnderATransform)
 {
+    editor->setSize (editor->getWidth() * 5 / 4, editor->getHeight() * 5 / 4);
     editor->setTransform (juce::AffineTransform::scale (1.5f).translated (12.0f, 5.0f));
     pumpMessages();
 
