@@ -9,6 +9,8 @@
 //
 // Exits 0 once every message has gone out, 1 when the port cannot be reached, 2 for a wrong message.
 
+#include "JackClientName.h"
+
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
@@ -30,6 +32,7 @@ struct Sender
     std::vector<std::pair<Message, size_t>> messages;
     std::atomic<bool> armed { false };
     std::atomic<size_t> sent { 0 };
+    std::atomic<unsigned> cycles { 0 };
 };
 
 int process (jack_nframes_t numFrames, void* argument)
@@ -37,6 +40,7 @@ int process (jack_nframes_t numFrames, void* argument)
     auto& sender = *static_cast<Sender*> (argument);
     auto* buffer = jack_port_get_buffer (sender.port, numFrames);
     jack_midi_clear_buffer (buffer);
+    sender.cycles.fetch_add (1);
 
     const auto next = sender.sent.load();
     if (sender.armed.load() && next < sender.messages.size())
@@ -98,7 +102,7 @@ int main (int argc, char** argv)
     }
 
     jack_status_t status {};
-    auto* client = jack_client_open ("ambrel-midi", JackNoStartServer, &status);
+    auto* client = jack_client_open (uniqueClientName ("ambrel-midi").c_str(), JackNoStartServer, &status);
     if (client == nullptr)
     {
         std::fprintf (stderr, "no JACK server (status 0x%x)\n", static_cast<unsigned> (status));
@@ -112,8 +116,15 @@ int main (int argc, char** argv)
     const auto connected = jack_connect (client, jack_port_name (sender.port), argv[1]) == 0;
     if (connected)
     {
-        sender.armed.store (true);
+        // The server takes up a new connection at the start of a later cycle: a message written in
+        // the cycle that is running as jack_connect returns may go nowhere. Two whole cycles after
+        // it, the connection carries.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+        const auto connectedAt = sender.cycles.load();
+        while (sender.cycles.load() - connectedAt < 3 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        sender.armed.store (true);
         while (sender.sent.load() < sender.messages.size() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
         // The last message is read by the receiver in the cycle it was written or the next one.

@@ -22,6 +22,8 @@
 // xruns the server reported over the run; max_load: the highest DSP load the server reported, in
 // percent. Exits 1 when the client's ports cannot be reached or nothing comes back.
 
+#include "JackClientName.h"
+
 #include <jack/jack.h>
 
 #include <algorithm>
@@ -151,7 +153,7 @@ int main (int argc, char** argv)
     }
 
     jack_status_t status {};
-    auto* client = jack_client_open ("ambrel-probe", JackNoStartServer, &status);
+    auto* client = jack_client_open (uniqueClientName ("ambrel-probe").c_str(), JackNoStartServer, &status);
     if (client == nullptr)
     {
         std::fprintf (stderr, "no JACK server (status 0x%x)\n", static_cast<unsigned> (status));

@@ -37,7 +37,9 @@ start_server() {
     # shellcheck disable=SC2086
     jackd ${jackd_options:---no-realtime} -d dummy -r 48000 -p "${1:-256}" >>"$work/jackd.log" 2>&1 &
     server=$!
-    jack_wait --wait --timeout 10 >/dev/null 2>&1 || fail "the JACK server did not start"
+    # A client name of its own (see tests/jack/JackClientName.h).
+    jack_wait --name "wait-$JACK_DEFAULT_SERVER" --wait --timeout 10 >/dev/null 2>&1 \
+        || fail "the JACK server did not start"
 }
 
 stop_server() {
@@ -62,7 +64,9 @@ quit_app() {
 wait_for_app_ports() {
     local ports
     for _ in $(seq 1 100); do
-        ports="$(jack_lsp Ambrel: 2>/dev/null | sort | tr '\n' ' ')"
+        # jack_lsp's client has the same name in every test run, and jackd2 lets two such clients on
+        # two servers meet (see tests/jack/JackClientName.h): a failure is another try, not an end.
+        ports="$(jack_lsp Ambrel: 2>/dev/null | sort | tr '\n' ' ')" || ports=""
         [ "$ports" = "Ambrel:in_1 Ambrel:in_2 Ambrel:midi_in Ambrel:out_1 Ambrel:out_2 " ] && return 0
         sleep 0.1
     done
