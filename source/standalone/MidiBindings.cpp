@@ -76,16 +76,18 @@ MidiBindings MidiBindings::fromXml (const juce::XmlElement* xml,
     return table;
 }
 
-void MidiBindings::apply (juce::RangedAudioParameter& parameter, int value)
+bool MidiBindings::apply (juce::RangedAudioParameter& parameter, int value)
 {
     value = juce::jlimit (0, 127, value);
 
     if (parameter.getNumSteps() == 2)
     {
-        if (value >= footswitchThreshold)
-            setAsGesture (parameter, parameter.getValue() < 0.5f ? 1.0f : 0.0f);
-        return;
+        if (value < footswitchThreshold)
+            return false;
+        setAsGesture (parameter, parameter.getValue() < 0.5f ? 1.0f : 0.0f);
+        return true;
     }
 
     setAsGesture (parameter, static_cast<float> (value) / 127.0f);
+    return false;
 }

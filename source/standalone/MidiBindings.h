@@ -53,8 +53,9 @@ public:
         editor's controls change it. A switch (two positions: the on/off switches, the two-way slide
         switches, the start/stop key) toggles at 64 and above, as a footswitch sends when pressed,
         and ignores lower values, as it sends when let go. Anything else (knobs, the selectors of
-        more positions, the speed keys, the pitch fader) takes the value over its whole range. */
-    static void apply (juce::RangedAudioParameter& parameter, int value);
+        more positions, the speed keys, the pitch fader) takes the value over its whole range.
+        Returns true when it toggled a switch. */
+    static bool apply (juce::RangedAudioParameter& parameter, int value);
 
     static constexpr int footswitchThreshold = 64;
 

@@ -98,8 +98,12 @@ void MidiControl::controllerMoved (MidiController controller, int value)
     const auto parameterID = bindings.parameterFor (controller);
     if (tree == nullptr || parameterID.isEmpty())
         return;
-    if (auto* parameter = tree->getParameter (parameterID))
-        MidiBindings::apply (*parameter, value);
+    // A footswitch press is a moment on stage worth a line in the log (a pedal's sweep is not).
+    if (auto* parameter = tree->getParameter (parameterID);
+        parameter != nullptr && MidiBindings::apply (*parameter, value))
+        juce::Logger::writeToLog ("Ambrel: MIDI controller " + juce::String (controller.number) + " on channel "
+                                  + juce::String (controller.channel) + " switches " + parameterID
+                                  + (parameter->getValue() >= 0.5f ? " on" : " off"));
 }
 
 void MidiControl::setLearning (bool shouldLearn)

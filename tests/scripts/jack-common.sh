@@ -17,7 +17,7 @@ mkdir -p "$HOME/.config" "$presets"
 : >"$work/alsa.conf"
 export ALSA_CONFIG_PATH="$work/alsa.conf"
 
-server="" app_pid=""
+server="" app_pid="" measured=()
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
     [ -n "$server" ] && kill "$server" 2>/dev/null || true
@@ -29,6 +29,7 @@ trap cleanup EXIT
 fail() {
     echo "FAILED: $*"
     echo "--- app log"; cat "$work/app.log" || true
+    echo "--- JACK server log"; cat "$work/jackd.log" || true
     exit 1
 }
 
@@ -86,6 +87,7 @@ wait_for_log() {
 # measure NAME [PROBE OPTIONS...]: runs the tone probe through the app, prints its line after NAME
 # and keeps it in $line.
 measure() {
+    measured=("$@")
     local name="$1"
     shift
     line="$("$probe" Ambrel "$@")" || fail "no tone came back through the app ($name)"
@@ -100,14 +102,27 @@ value() {
     }'
 }
 
-# check CONDITION MESSAGE: CONDITION is an awk expression over the last probe line's fields, each
-# v["NAME"] (level_db, right_level_db, distortion_db, side_db, latency_frames, ...).
-check() {
+# holds CONDITION: whether an awk expression over the last probe line's fields holds.
+holds() {
     awk -v line="$line" 'BEGIN {
         n = split (line, fields, /[ =]/)
         for (i = 1; i < n; i += 2) v[fields[i]] = fields[i + 1]
         exit ! ('"$1"')
-    }' || fail "$2 ($line)"
+    }'
+}
+
+# check CONDITION MESSAGE: CONDITION is an awk expression over the last probe line's fields, each
+# v["NAME"] (level_db, right_level_db, distortion_db, side_db, latency_frames, ...). A measurement
+# the server broke up with xruns (a loaded machine: the dummy backend's timer, or a client left
+# unfinished) tells nothing about the app, so a failed check on one is measured again, twice at most.
+check() {
+    local attempt
+    for attempt in 1 2 3; do
+        holds "$1" && return 0
+        [ "$(value xruns)" -gt 0 ] && [ "$attempt" -lt 3 ] || break
+        measure "${measured[@]}"
+    done
+    fail "$2 ($line)"
 }
 
 # write_preset NAME ID=VALUE...: a user preset file of that name with those parameters (plain
@@ -128,4 +143,23 @@ write_preset() {
 # send MESSAGE...: MIDI messages into the app's MIDI input (see ambrel-jack-midi).
 send() {
     "$midi" Ambrel:midi_in "$@" || fail "could not send MIDI: $*"
+}
+
+# heard PATTERN MESSAGE...: sends the messages until the app logs one more line matching PATTERN
+# (grep -E). JACK drops the MIDI of a cycle the app misses, which a loaded machine makes happen now
+# and then; the log tells a message the app missed (sent again) from one it acted on (never sent
+# twice, so a footswitch is not pressed twice).
+heard() {
+    local pattern="$1" before attempt
+    shift
+    before="$(grep -Ec "$pattern" "$work/app.log")" || true
+    for attempt in 1 2 3; do
+        send "$@"
+        for _ in $(seq 1 30); do
+            [ "$(grep -Ec "$pattern" "$work/app.log")" -gt "$before" ] && return 0
+            sleep 0.1
+        done
+        echo "the app did not hear $* (attempt $attempt)"
+    done
+    fail "the app never logged \"$pattern\""
 }

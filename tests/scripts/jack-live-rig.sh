@@ -36,44 +36,42 @@ echo "== a guitar on the first input"
 # on one side of the chain gave 17 dB between them).
 measure "first launch, tone on in_1 only" --input 1
 check 'v["level_db"] > -30 && (v["level_db"] - v["right_level_db"])^2 < 36' "the guitar is missing on one side"
-send pc:14
-wait_for_log "program change 14: Stereo Sweep"
+heard "program change 14: Stereo Sweep" pc:14
 sleep 0.5
 measure "stereo tremolo, tone on in_1 only" --input 1
 check '(v["level_db"] - v["right_level_db"])^2 < 1' "the sides differ by more than 1 dB"
 check 'v["side_db"] > -20' "the stereo tremolo did not spread the sound"
 
 echo "== program change"
-send pc:0
-wait_for_log "program change 0: Gold Standard"
+heard "program change 0: Gold Standard" pc:0
 sleep 0.5
 measure "Gold Standard (fuzz)"
 check 'v["harmonics_db"] > -20' "the first factory preset's fuzz is missing"
-send pc:3
-wait_for_log "program change 3: Surf Spring"
+heard "program change 3: Surf Spring" pc:3
 sleep 0.5
 measure "Surf Spring (no fuzz)"
 check 'v["harmonics_db"] < -25' "the sound did not follow the fourth factory preset"
 loud="$(value level_db)"
 
 echo "== a learned controller"
-send cc:1:7:0
+# Each value goes twice: a knob takes it again unchanged, and one lost on a loaded machine does no harm.
+send cc:1:7:0 cc:1:7:0
 sleep 0.5
 measure "volume controller at 0"
 check 'v["level_db"] < '"$loud"' - 18' "the learned controller did not turn the volume down"
-send cc:1:7:127
+send cc:1:7:127 cc:1:7:127
 sleep 0.5
 measure "volume controller at 127"
 check 'v["level_db"] > '"$loud"' + 6' "the learned controller did not turn the volume up"
 
 echo "== a footswitch on the start/stop key"
-send pc:0
+heard "program change 0: Gold Standard" pc:0
 sleep 0.5
-send cc:1:64:127 cc:1:64:0
+heard "switches bypass on" cc:1:64:127 cc:1:64:0
 sleep 2 # the record brakes to a halt, then the dry signal returns
 measure "deck stopped"
 check 'v["distortion_db"] < -40 && v["level_db"] < -14 && v["level_db"] > -16' "the footswitch did not stop the deck"
-send cc:1:64:127 cc:1:64:0
+heard "switches bypass off" cc:1:64:127 cc:1:64:0
 sleep 1
 measure "deck started"
 check 'v["harmonics_db"] > -20' "the footswitch did not start the deck again"

@@ -81,12 +81,13 @@ TEST (MidiBindings, ControllerOnEachKindOfControl)
     GuiTestTools::GestureCounter gestures (processor);
     auto plain = [&] (const char* id)
     { return processor.apvts.getParameter (id)->convertFrom0to1 (processor.apvts.getParameter (id)->getValue()); };
-    auto send = [&] (const char* id, int value) { MidiBindings::apply (*processor.apvts.getParameter (id), value); };
+    auto send = [&] (const char* id, int value)
+    { return MidiBindings::apply (*processor.apvts.getParameter (id), value); };
 
     // A knob takes the controller over its whole range.
     send (ParamId::volume, 0);
     EXPECT_FLOAT_EQ (plain (ParamId::volume), -24.0f);
-    send (ParamId::volume, 127);
+    EXPECT_FALSE (send (ParamId::volume, 127)); // set, not toggled
     EXPECT_FLOAT_EQ (plain (ParamId::volume), 12.0f);
     send (ParamId::fuzz, 64);
     EXPECT_NEAR (plain (ParamId::fuzz), 64.0f / 127.0f, 1.0e-6f);
@@ -108,10 +109,9 @@ TEST (MidiBindings, ControllerOnEachKindOfControl)
     for (const auto* id : { ParamId::fuzzOn, ParamId::fuzzType, ParamId::fuzzOctave, ParamId::bypass })
     {
         const auto before = plain (id);
-        send (id, 127);
+        EXPECT_TRUE (send (id, 127)) << id;
         EXPECT_EQ (plain (id), 1.0f - before) << id;
-        send (id, 0);
-        send (id, 63);
+        EXPECT_FALSE (send (id, 0) || send (id, 63)) << id;
         EXPECT_EQ (plain (id), 1.0f - before) << id;
         send (id, 64);
         EXPECT_EQ (plain (id), before) << id;
