@@ -1,4 +1,6 @@
 #include "editor/GuiTestTools.h"
+#include "editor/PresetPlaque.h"
+#include "presets/FactoryPresets.h"
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 #include "standalone/MidiLearnOverlay.h"
@@ -66,6 +68,16 @@ protected:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<MidiLearnOverlay> overlay;
 };
+
+/** The first component of a type anywhere under `parent`, or null. */
+template <typename T>
+T* findInTree (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* found = dynamic_cast<T*> (child); found != nullptr || (found = findInTree<T> (*child)) != nullptr)
+            return found;
+    return nullptr;
+}
 
 std::set<juce::String> idsOf (const std::vector<juce::Component*>& controls)
 {
@@ -137,6 +149,21 @@ TEST_F (MidiLearnTest, ClickingAControlThenMovingAControllerBindsThem)
     EXPECT_TRUE (overlay->isVisible());
     click (ParamId::fuzzOn);
     EXPECT_NE (plain (ParamId::fuzzOn), fuzzWasOn);
+}
+
+// A program change loads its preset through the preset manager, as the plaque's own menu does, and
+// the plaque shows it.
+TEST_F (MidiLearnTest, ProgramChangeShowsItsPresetOnThePlaque)
+{
+    auto* plaque = findInTree<PresetPlaque> (*editor);
+    ASSERT_NE (plaque, nullptr);
+    const auto fourth = juce::String::fromUTF8 (getFactoryPresets()[3].name);
+    ASSERT_NE (plaque->getShownName(), fourth);
+
+    control.handle (juce::MidiMessage::programChange (1, 3), MidiControl::Source::alsa);
+    for (int i = 0; i < 100 && plaque->getShownName() != fourth; ++i)
+        pumpFor (10);
+    EXPECT_EQ (plaque->getShownName(), fourth);
 }
 
 // The editor scales its face to its size, and a host may scale the editor itself through a
