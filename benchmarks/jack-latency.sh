@@ -3,10 +3,10 @@
 # the round trip of a tone through the app in frames, then, with every module on, the xruns the
 # server reported while a tone plays through for 5 minutes (all of them, and those where the server
 # found the app's cycle unfinished), beside the xruns of the same run without the app, and the
-# highest DSP load the server reported. The round trip
-# is taken on the first factory preset (the fuzz and the spring reverb): the tremolo and the deck's
-# pitch shifter move a tone's onset by their nature, which is not latency. The server runs with
-# real-time scheduling where the system allows it. Run it on a quiet machine.
+# highest DSP load the server reported. The round trip is taken on the first factory preset (the
+# fuzz and the spring reverb): the tremolo and the deck's pitch shifter move a tone's onset by their
+# nature, which is not latency. The server runs with real-time scheduling where the system allows
+# it. Run it on a quiet machine.
 # Usage: benchmarks/jack-latency.sh [BUILD_FOLDER]
 #   AMBREL_JACK_SECONDS (default 300) and AMBREL_JACK_PERIODS (default "64 128") change the run.
 set -euo pipefail
