@@ -158,6 +158,10 @@ SorvaneAudioProcessorEditor::SorvaneAudioProcessorEditor (SorvaneAudioProcessor&
                  { &verbDecayKnob, &verbDecayKnob.label, &verbToneKnob, &verbToneKnob.label, &verbMixKnob,
                    &verbMixKnob.label, &verbType, &verbPreDelay });
 
+    startStopKey.setComponentID (ParamId::bypass);
+    speedKeys.setComponentID (ParamId::ttRpm);
+    pitchFader.getFader().setComponentID (ParamId::ttPitch);
+
     // The deck lies above every pedal control, and the status lamp above the turntable.
     for (auto* deckWidget : std::initializer_list<juce::Component*> { &turntable, &statusLamp, &presetPlaque,
                                                                       &startStopKey, &speedKeys, &pitchFader })
@@ -210,6 +214,7 @@ void SorvaneAudioProcessorEditor::setupKnob (Knob& knob, const juce::String& par
 void SorvaneAudioProcessorEditor::bindKnob (Knob& knob, const juce::String& paramID, const juce::String& name)
 {
     knob.name = name;
+    knob.setComponentID (paramID); // every bound control carries its parameter's ID
     knob.setTooltip (knobTooltip (paramID));
 
     // The old binding goes first, so that adapting the knob to the new range writes nothing
@@ -313,6 +318,7 @@ void SorvaneAudioProcessorEditor::setupSelector (Selector& selector, const juce:
                                                  const juce::String& tooltip)
 {
     selector.name = name;
+    selector.setComponentID (paramID);
     selector.options = std::move (options);
     selector.setTooltip (tooltip);
     selector.setTitle (tooltip.upToFirstOccurrenceOf (":", false, false));
@@ -342,6 +348,7 @@ void SorvaneAudioProcessorEditor::setupSwitchRow (SwitchRow& row, const juce::St
                                                   const juce::String& tooltip, const juce::String& leftText,
                                                   const juce::String& rightText, std::function<void (int)> onChange)
 {
+    row.setComponentID (paramID);
     row.leftText = leftText;
     row.rightText = rightText;
     row.setTitle (tooltip);
@@ -374,6 +381,7 @@ void SorvaneAudioProcessorEditor::setupSwitchRow (SwitchRow& row, const juce::St
 void SorvaneAudioProcessorEditor::setupChoiceRow (ChoiceRow& row, const juce::String& paramID,
                                                   const juce::String& tooltip)
 {
+    row.setComponentID (paramID);
     row.setTitle (tooltip);
     row.setTooltip (tooltip);
     face.addAndMakeVisible (row);
@@ -410,6 +418,7 @@ void SorvaneAudioProcessorEditor::setupChoiceRow (ChoiceRow& row, const juce::St
 void SorvaneAudioProcessorEditor::setupSync (SyncToggle& toggle, const juce::String& paramID,
                                              std::function<void (bool)> onChange)
 {
+    toggle.setComponentID (paramID);
     face.addAndMakeVisible (toggle);
 
     auto* parameter = audioProcessor.apvts.getParameter (paramID);
@@ -430,6 +439,7 @@ void SorvaneAudioProcessorEditor::setupModule (Module& module, const juce::Strin
                                                juce::Colour colour, std::vector<juce::Component*> controls)
 {
     module.toggle = std::make_unique<ModuleSwitch> (title, colour);
+    module.toggle->setComponentID (paramID);
     module.toggle->setMouseCursor (juce::MouseCursor::PointingHandCursor);
     module.toggle->setTooltip ("Switch " + title.toLowerCase() + " on / off");
     module.colour = colour;

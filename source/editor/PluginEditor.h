@@ -16,7 +16,8 @@ class SorvaneAudioProcessor;
 
 /** The editor: the header and the record deck on the left, the pedal plate with its four effect
     modules in the middle, the master plate on the right. Every control is bound to its parameter
-    through the framework's attachments; the editor runs no timer of its own.
+    through the framework's attachments and carries that parameter's ID as its component ID (the
+    standalone app's MIDI learn finds the controls by it); the editor runs no timer of its own.
 
     Everything is laid out once at 940 × 560 on the editor's face, which is scaled as a whole to
     the editor's size: resizing changes the scale (75 % to 200 %, the aspect ratio kept), never
