@@ -59,8 +59,9 @@ FuzzEngine::Controls typical (float type, float octave)
     return controls;
 }
 
-/** The per-sample work alone, on blocks already at the oversampled rate (4 × 512 samples). */
-void runKernel (benchmark::State& state, const FuzzEngine::Controls& controls)
+/** The per-sample work alone, on blocks already at the oversampled rate (4 × 512 samples), with
+    the controls moving from `start` to `end` across every block. */
+void runKernel (benchmark::State& state, const FuzzEngine::Controls& start, const FuzzEngine::Controls& end)
 {
     FuzzEngine fuzz;
     fuzz.prepare (4.0 * sampleRate);
@@ -74,7 +75,7 @@ void runKernel (benchmark::State& state, const FuzzEngine::Controls& controls)
     {
         juce::ScopedNoDenormals noDenormals;
         source.fill (buffer);
-        fuzz.process (juce::dsp::AudioBlock<float> (buffer), controls, controls, hiss);
+        fuzz.process (juce::dsp::AudioBlock<float> (buffer), start, end, hiss);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
@@ -95,7 +96,7 @@ static void FuzzStage_OversamplingOnlyPlain (benchmark::State& state)
     runStage (state, nullptr, true);
 }
 
-/** The framework's oversampler, which computes the same samples, for comparison. */
+/** The framework's oversampler, of the same design, for comparison. */
 static void FuzzStage_FrameworkOversamplingOnly (benchmark::State& state)
 {
     using Oversampling = juce::dsp::Oversampling<float>;
@@ -125,7 +126,16 @@ static void FuzzStage (benchmark::State& state, float type, float octave)
 
 static void FuzzKernel (benchmark::State& state, float type)
 {
-    runKernel (state, typical (type, 0.0f));
+    const auto controls = typical (type, 0.0f);
+    runKernel (state, controls, controls);
+}
+
+/** The drive turning: every control worked out sample by sample. */
+static void FuzzKernel_GermaniumDriveTurning (benchmark::State& state)
+{
+    auto start = typical (0.0f, 0.0f), end = start;
+    start.drive = 0.6f;
+    runKernel (state, start, end);
 }
 
 static void FuzzChain (benchmark::State& state, float type, float octave)
@@ -142,6 +152,7 @@ BENCHMARK_CAPTURE (FuzzStage, GermaniumOctave, 0.0f, 1.0f)->Unit (benchmark::kMi
 BENCHMARK_CAPTURE (FuzzStage, SiliconOctave, 1.0f, 1.0f)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (FuzzKernel, Germanium, 0.0f)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (FuzzKernel, Silicon, 1.0f)->Unit (benchmark::kMicrosecond);
+BENCHMARK (FuzzKernel_GermaniumDriveTurning)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (FuzzChain, Germanium, 0.0f, 0.0f)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (FuzzChain, Silicon, 1.0f, 0.0f)->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (FuzzChain, GermaniumOctave, 0.0f, 1.0f)->Unit (benchmark::kMicrosecond);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the test suite with AddressSanitizer + UndefinedBehaviorSanitizer and runs it, then builds
-# it with ThreadSanitizer and runs the concurrency test and the renderer's batch tests, then builds
-# the libFuzzer targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer) and runs each on its
-# committed seeds and a few seconds beyond them.
+# it with ThreadSanitizer and runs the concurrency test, the renderer's batch tests and the JACK MIDI
+# relay's tests, then builds the libFuzzer targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer)
+# and runs each on its committed seeds and a few seconds beyond them.
 # Usage: scripts/run-sanitizers.sh [asan|tsan|fuzz]...
 set -euo pipefail
 
@@ -39,7 +39,7 @@ for stage in "${stages[@]}"; do
             echo "== ThreadSanitizer =="
             build_tests "$root/build-tsan" "thread"
             TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
-                run_ctest --test-dir "$root/build-tsan" --output-on-failure -R "^(Concurrency|RenderBatch)\."
+                run_ctest --test-dir "$root/build-tsan" --output-on-failure -R "^(Concurrency|RenderBatch|MidiRelay)\."
             ;;
         fuzz)
             echo "== libFuzzer targets on their seeds =="

@@ -5,31 +5,32 @@
 void DryLine::prepare (int delaySamples, int maximumBlockSize, int numChannels)
 {
     delay = std::max (0, delaySamples);
-    lines.setSize (std::max (1, numChannels), delay + std::max (1, maximumBlockSize));
+    const auto blockSize = std::max (1, maximumBlockSize);
+    for (auto& line : lines)
+        line.setMinimumSize (delay + blockSize);
+    delayed.setSize (std::clamp (numChannels, 1, maxChannels), blockSize);
     reset();
 }
 
 void DryLine::reset() noexcept
 {
-    lines.clear();
-    lastLength = 0;
+    for (auto& line : lines)
+        line.reset();
 }
 
 const juce::AudioBuffer<float>& DryLine::process (const juce::AudioBuffer<float>& input) noexcept
 {
-    const auto numChannels = std::min (input.getNumChannels(), lines.getNumChannels());
-    const auto numSamples = std::min (input.getNumSamples(), lines.getNumSamples() - delay);
+    const auto numChannels = std::min (input.getNumChannels(), delayed.getNumChannels());
+    const auto numSamples = std::min (input.getNumSamples(), delayed.getNumSamples());
     jassert (numSamples == input.getNumSamples());
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        auto* line = lines.getWritePointer (channel);
-        if (lastLength > 0)
-            std::copy (line + lastLength, line + lastLength + delay, line);
-        std::copy (input.getReadPointer (channel), input.getReadPointer (channel) + numSamples, line + delay);
+        auto& line = lines[static_cast<size_t> (channel)];
+        line.push (input.getReadPointer (channel), numSamples);
+        line.readDelayed (numSamples + delay, delayed.getWritePointer (channel), numSamples);
     }
-    lastLength = numSamples;
 
-    delayed.setDataToReferTo (lines.getArrayOfWritePointers(), numChannels, numSamples);
-    return delayed;
+    view.setDataToReferTo (delayed.getArrayOfWritePointers(), numChannels, numSamples);
+    return view;
 }

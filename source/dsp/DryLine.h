@@ -1,12 +1,18 @@
 #pragma once
 
+#include "dsp/DelayLine.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
 
 /** The input delayed by the chain's latency: what the output crossfades to when the deck stops or
     the host bypasses the plugin, in step with the processed signal. */
 class DryLine
 {
 public:
+    static constexpr int maxChannels = 2;
+
     /** Sizes the line for the delay and blocks of up to `maximumBlockSize`, then clears it. */
     void prepare (int delaySamples, int maximumBlockSize, int numChannels);
 
@@ -18,11 +24,7 @@ public:
     const juce::AudioBuffer<float>& process (const juce::AudioBuffer<float>& input) noexcept;
 
 private:
-    // Per channel, the last `delay` samples of the input and then the newest block: read from the
-    // front, the line is the block delayed. Before the next block the tail moves to the front, a
-    // copy of `delay` samples instead of a ring index per sample.
-    juce::AudioBuffer<float> lines;
-    juce::AudioBuffer<float> delayed;
+    std::array<DelayLine, maxChannels> lines;
+    juce::AudioBuffer<float> delayed, view;
     int delay = 0;
-    int lastLength = 0;
 };

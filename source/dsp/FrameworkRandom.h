@@ -1,10 +1,17 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <cstdint>
 
 /** The number sequence of juce::Random, reproduced so that a loop can draw from it without a call
     per draw (and several draws side by side), and can jump ahead: the fuzz draws its hiss this way
     and leaves the framework generator exactly where drawing one by one would have left it.
+
+    The draws come out as the framework's floats to the last bit, and that is worth its few lines:
+    the fuzz's DC blocker, a leaky sum at four times the host rate, carries a last-bit change in its
+    input on for thousands of samples, so that a hiss rounded another way moves the fuzz's output
+    by up to −95 dBFS at 96 kHz.
 
     The generator: seed = (seed × 0x5deece66d + 11) mod 2^48; a draw is bits 16 … 47 of the new
     seed. */
@@ -61,4 +68,36 @@ inline float drawToFloat (std::uint32_t draw) noexcept
     const auto high = static_cast<std::int32_t> (draw >> 16), low = static_cast<std::int32_t> (draw & 0xffffu);
     return static_cast<float> (high) * 65536.0f + static_cast<float> (low);
 }
+/** A generator's draws, worked out inline on a copy of its seed that goes back to it at the end:
+    the numbers nextFloat() and nextBool() would give, without a call for each. A loop that draws
+    every sample keeps its other values in registers across the draws. */
+class Draws
+{
+public:
+    explicit Draws (juce::Random& generatorToFollow) noexcept
+        : generator (generatorToFollow), seed (static_cast<std::uint64_t> (generatorToFollow.getSeed()))
+    {
+    }
+
+    ~Draws() { generator.setSeed (static_cast<std::int64_t> (seed)); }
+
+    Draws (const Draws&) = delete;
+    Draws& operator= (const Draws&) = delete;
+
+    float nextFloat() noexcept
+    {
+        seed = next (seed);
+        return drawToFloat (drawFromSeed (seed)) * 0x1p-32f;
+    }
+
+    bool nextBool() noexcept
+    {
+        seed = next (seed);
+        return (static_cast<std::uint32_t> (seed >> 16) & 0x40000000u) != 0;
+    }
+
+private:
+    juce::Random& generator;
+    std::uint64_t seed;
+};
 } // namespace FrameworkRandom

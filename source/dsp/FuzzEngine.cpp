@@ -5,7 +5,6 @@
 #include "dsp/OnePole.h"
 
 #include <cmath>
-#include <complex>
 #include <type_traits>
 
 namespace
@@ -86,7 +85,7 @@ struct SampleControls
     }
 
     bool octaveOn;
-    Quad germaniumGain, siliconGain, type, wet, octave;
+    Float4 germaniumGain, siliconGain, type, wet, octave;
 };
 
 /** How many samples of the block run the germanium branch (and so draw hiss), per channel. */
@@ -180,15 +179,6 @@ void runSteps (int numSamples, Step&& step) noexcept
     }
 }
 
-// With moving controls, the finishing code is called from three kinds of step, and GCC would keep
-// it as a function of its own, which puts the state it touches in memory and makes the block run
-// about 13 % more instructions: it is always inlined instead.
-#if defined(__GNUC__)
-#define AMBREL_FUZZ_INLINE __attribute__ ((always_inline))
-#else
-#define AMBREL_FUZZ_INLINE
-#endif
-
 /** The fuzz over one block, both channels side by side (a mono block runs its channel twice and
     keeps one).
 
@@ -200,12 +190,16 @@ void runSteps (int numSamples, Step&& step) noexcept
 
     Every block of the chain and every value between the steps is a local object of this function,
     each small enough for the compiler to keep in registers, and none can be taken to alias the
-    audio buffer (gathered into one object, they stay in memory and the loop slows down). */
+    audio buffer (gathered into one object, they stay in memory and the loop slows down). For that
+    the kernel is one piece of code, everything it calls inlined (`flatten`): left to the inliner's
+    budget, the steps became a function of their own, the blocks went to memory, and the kernel ran
+    5 % slower with steady controls and up to 17 % slower with moving ones. */
 template <Blend blend>
-void runFuzz (const LaneIo& io, float* const left, float* const right, int numSamples, const ControlRamp& ramp,
-              const KernelSettings& settings, std::uint64_t* laneSeeds, const LoopConstants::Table& table) noexcept
+[[gnu::flatten]] void runFuzz (const LaneIo& io, float* const left, float* const right, int numSamples,
+                               const ControlRamp& ramp, const KernelSettings& settings,
+                               std::uint64_t* laneSeeds) noexcept
 {
-    const LoopConstants k (table);
+    const LoopConstants k;
     const BlockControls<blend> controls (ramp);
     BiquadLanes inputHighPass (io, &ChannelState::inputHighPass), presence (io, &ChannelState::presence);
     GermaniumStages stages12 (io, 0, 1, k), stage3 (io, 2, 2, k);
@@ -217,11 +211,11 @@ void runFuzz (const LaneIo& io, float* const left, float* const right, int numSa
 
     // Between the steps: the previous output of stages 1 and 2, and the clean input and silicon
     // result of the two samples before the current one.
-    Quad stages12Out = splat (0.0f);
-    Quad x1 = splat (0.0f), x2 = splat (0.0f), silicon1 = splat (0.0f), silicon2 = splat (0.0f);
+    Float4 stages12Out = splat (0.0f);
+    Float4 x1 = splat (0.0f), x2 = splat (0.0f), silicon1 = splat (0.0f), silicon2 = splat (0.0f);
 
     // Sample m: input high-pass, octave and the silicon branch; the input of stage 1.
-    const auto takeSample = [&] (int m, Quad x, Quad& stage1In, Quad& siliconOut)
+    const auto takeSample = [&] (int m, Float4 x, Float4& stage1In, Float4& siliconOut)
     {
         const auto& c = controls.at (m);
         const auto s = octave.process (inputHighPass.process (x), c.octaveOn, c.octave, k);
@@ -231,7 +225,7 @@ void runFuzz (const LaneIo& io, float* const left, float* const right, int numSa
     };
 
     // Sample i: stage 3 and hiss, character mix, DC blocker, presence, tone, crossfade with the input.
-    const auto finishSample = [&] (int i, Quad stage3In) AMBREL_FUZZ_INLINE
+    const auto finishSample = [&] (int i, Float4 stage3In)
     {
         const auto& c = controls.at (i);
         if (i % toneUpdateInterval == 0)
@@ -302,10 +296,10 @@ void runFuzz (const LaneIo& io, float* const left, float* const right, int numSa
 /** Runs the block through the kernel that fits it: moving controls, or steady germanium, silicon or
     a blend of the two. */
 void runBlock (const LaneIo& io, float* const left, float* const right, int numSamples, const ControlRamp& ramp,
-               const KernelSettings& settings, std::uint64_t* laneSeeds, const LoopConstants::Table& table) noexcept
+               const KernelSettings& settings, std::uint64_t* laneSeeds) noexcept
 {
     const auto run = [&] (auto blend)
-    { runFuzz<decltype (blend)::value> (io, left, right, numSamples, ramp, settings, laneSeeds, table); };
+    { runFuzz<decltype (blend)::value> (io, left, right, numSamples, ramp, settings, laneSeeds); };
     if (ramp.moves())
         run (std::integral_constant<Blend, Blend::moving>());
     else if (ramp.from.type <= 0.0f)
@@ -318,27 +312,6 @@ void runBlock (const LaneIo& io, float* const left, float* const right, int numS
 } // namespace
 
 //==============================================================================
-void FuzzEngine::Biquad::setCoefficients (const juce::dsp::IIR::Coefficients<float>& design) noexcept
-{
-    jassert (design.getFilterOrder() == 2);
-    const auto* raw = design.getRawCoefficients();
-    std::copy (raw, raw + coefficients.size(), coefficients.begin());
-}
-
-double FuzzEngine::Biquad::getMagnitudeForFrequency (double frequency, double sampleRate) const noexcept
-{
-    const auto& c = coefficients;
-    const auto w = juce::MathConstants<double>::twoPi * frequency / sampleRate;
-    const std::complex<double> z1 = std::polar (1.0, -w), z2 = z1 * z1;
-    const auto numerator =
-        static_cast<double> (c[0]) + static_cast<double> (c[1]) * z1 + static_cast<double> (c[2]) * z2;
-    const auto denominator = 1.0 + static_cast<double> (c[3]) * z1 + static_cast<double> (c[4]) * z2;
-    return std::abs (numerator / denominator);
-}
-
-//==============================================================================
-FuzzEngine::FuzzEngine() : loopConstants (LoopConstants::values()) {}
-
 void FuzzEngine::prepare (double newOversampledRate)
 {
     oversampledRate = newOversampledRate;
@@ -346,9 +319,9 @@ void FuzzEngine::prepare (double newOversampledRate)
 
     const auto attack = smoothingStep (envelopeAttackSeconds, rate);
     const auto release = smoothingStep (envelopeReleaseSeconds, rate);
-    const auto highPass = juce::dsp::IIR::Coefficients<float>::makeHighPass (rate, inputHighPassHz,
-                                                                             juce::MathConstants<float>::sqrt2 / 2.0f);
-    const auto peak = juce::dsp::IIR::Coefficients<float>::makePeakFilter (rate, presenceHz, presenceQ, presenceGain);
+    using Designs = juce::dsp::IIR::ArrayCoefficients<float>;
+    const auto highPass = Designs::makeHighPass (rate, inputHighPassHz, juce::MathConstants<float>::sqrt2 / 2.0f);
+    const auto peak = Designs::makePeakFilter (rate, presenceHz, presenceQ, presenceGain);
 
     for (auto& channel : channels)
     {
@@ -359,8 +332,8 @@ void FuzzEngine::prepare (double newOversampledRate)
         }
         channel.hpAlpha = static_cast<float> (bassCutRcSeconds / (bassCutRcSeconds + 1.0 / rate));
         channel.dcCoeff = static_cast<float> (1.0 - dcBlockerRadiansPerSecond / rate);
-        channel.inputHighPass.setCoefficients (*highPass);
-        channel.presence.setCoefficients (*peak);
+        channel.inputHighPass.setCoefficients (highPass);
+        channel.presence.setCoefficients (peak);
     }
 
     octaveFollowerPole = static_cast<float> (OnePole::poleForAngularFrequency (octaveFollowerRadiansPerSecond, rate));
@@ -425,7 +398,7 @@ void FuzzEngine::process (juce::dsp::AudioBlock<float> oversampledBlock, const C
     auto* const right = stereo ? oversampledBlock.getChannelPointer (1) : left;
     const KernelSettings settings { static_cast<float> (oversampledRate), octaveFollowerPole, toneCeilingHz };
 
-    runBlock (io, left, right, numSamples, ramp, settings, seeds, loopConstants);
+    runBlock (io, left, right, numSamples, ramp, settings, seeds);
 
     if (drawsPerChannel > 0)
         noise.setSeed (static_cast<std::int64_t> (stereo ? seeds[1] : seeds[0]));

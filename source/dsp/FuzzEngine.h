@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Biquad.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -22,30 +24,6 @@ public:
         float octave = 0.0f; // 0 off … 1 on
     };
 
-    /** A second-order section in transposed direct form II: the arithmetic of the framework's IIR
-        filter, with its two state values in plain view so that both channels can run in step. */
-    struct Biquad
-    {
-        /** b0, b1, b2, a1, a2, normalised by a0. */
-        std::array<float, 5> coefficients { 1.0f, 0.0f, 0.0f, 0.0f, 0.0f };
-        float s1 = 0.0f, s2 = 0.0f;
-
-        void setCoefficients (const juce::dsp::IIR::Coefficients<float>& design) noexcept;
-        void reset() noexcept { s1 = s2 = 0.0f; }
-
-        float processSample (float x) noexcept
-        {
-            const auto& c = coefficients;
-            const auto y = c[0] * x + s1;
-            s1 = c[1] * x - c[3] * y + s2;
-            s2 = c[2] * x - c[4] * y;
-            return y;
-        }
-
-        /** Magnitude response at `frequency` for the given sample rate. */
-        double getMagnitudeForFrequency (double frequency, double sampleRate) const noexcept;
-    };
-
     /** One germanium stage of one channel: its clipping gains and its bias envelope. */
     struct GermaniumStage
     {
@@ -63,13 +41,11 @@ public:
         float biasMid = -0.02f;
         float dcCoeff = 0.999f;
         float dcPrevIn = 0.0f, dcOut = 0.0f;
-        Biquad presence;
+        Biquad<float> presence;
         float toneS1 = 0.0f, toneS2 = 0.0f;
         float octaveEnv = 0.0f;
-        Biquad inputHighPass;
+        Biquad<float> inputHighPass;
     };
-
-    FuzzEngine();
 
     /** Computes every coefficient for the oversampled rate, then resets. */
     void prepare (double newOversampledRate);
@@ -90,8 +66,6 @@ public:
     /** Per-channel state, index 0 left, 1 right. */
     const std::array<ChannelState, 2>& getChannels() const noexcept { return channels; }
 
-    static constexpr size_t numLoopConstants = 18;
-
 private:
     /** Lets a test plant a state to see what an idle block leaves alone. */
     friend struct FuzzEngineProbe;
@@ -100,8 +74,6 @@ private:
     float activeLevel = 0.0f;
     std::array<ChannelState, 2> channels;
 
-    /** The fixed numbers the per-sample loop uses, kept as data (see the kernel). */
-    std::array<float, numLoopConstants> loopConstants;
     float octaveFollowerPole = 0.0f;
     float toneCeilingHz = 0.0f;
     bool stateDirty = false; // an active block has run since the state was last cleared

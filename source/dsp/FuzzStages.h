@@ -1,9 +1,9 @@
 #pragma once
 
 #include "dsp/FastTanh.h"
-#include "dsp/FourLanes.h"
 #include "dsp/FrameworkRandom.h"
 #include "dsp/FuzzEngine.h"
+#include "dsp/Lanes.h"
 
 #include <array>
 #include <cstdint>
@@ -16,7 +16,7 @@
     be taken to alias it. Only the fuzz engine includes this. */
 namespace FuzzStages
 {
-using namespace FourLanes;
+using namespace Lanes;
 using ChannelState = FuzzEngine::ChannelState;
 using GermaniumStage = FuzzEngine::GermaniumStage;
 
@@ -51,44 +51,28 @@ constexpr int toneUpdateInterval = 16;
 constexpr float sqrtTwo = 1.41421356f;
 
 //==============================================================================
-/** The fixed numbers of the per-sample loop as lane values. They are built from the engine's
-    `loopConstants` table, which the compiler cannot see through, so that inside the loop it reads
-    them from memory (no instruction of their own) instead of rebuilding each one from a scalar
-    (two instructions) whenever it runs short of registers. */
+/** The fixed numbers of the per-sample loop as lane values. */
 struct LoopConstants
 {
-    using Table = std::array<float, FuzzEngine::numLoopConstants>;
-
-    explicit LoopConstants (const Table& table) noexcept
+    static std::array<Float4, 5> splatAll (const std::array<float, 5>& values) noexcept
     {
-        auto next = table.begin();
-        for (auto* group : { &tanhNumerator, &tanhDenominator })
-            for (auto& value : *group)
-                value = splat (*next++);
-        for (auto* value : { &inShare, &offsetShare, &octaveGain, &wetGain, &clipLimit, &cubicCoefficient,
-                             &secondClipperGain, &siliconOutputGain })
-            *value = splat (*next++);
-        jassert (next == table.end());
+        std::array<Float4, 5> lanes;
+        for (size_t i = 0; i < values.size(); ++i)
+            lanes[i] = splat (values[i]);
+        return lanes;
     }
 
-    /** The table's contents, in the order read above. */
-    static Table values() noexcept
-    {
-        Table table {};
-        auto next = table.begin();
-        for (const auto* group : { &FastTanh::numerator, &FastTanh::denominator })
-            for (auto value : *group)
-                *next++ = value;
-        // With b = -0.3·env, the bias term in·(1 + 0.25·b) + 0.35·b is in + env·(-0.075·in - 0.105).
-        for (auto value : { biasPerEnvelope * biasGainShare, biasPerEnvelope * biasOffsetShare, FuzzStages::octaveGain,
-                            FuzzStages::wetGain, FuzzStages::clipLimit, FuzzStages::cubicCoefficient,
-                            FuzzStages::secondClipperGain, FuzzStages::siliconOutputGain })
-            *next++ = value;
-        return table;
-    }
-
-    std::array<Quad, 5> tanhNumerator, tanhDenominator;
-    Quad inShare, offsetShare, octaveGain, wetGain, clipLimit, cubicCoefficient, secondClipperGain, siliconOutputGain;
+    const std::array<Float4, 5> tanhNumerator = splatAll (FastTanh::numerator);
+    const std::array<Float4, 5> tanhDenominator = splatAll (FastTanh::denominator);
+    // With b = -0.3·env, the bias term in·(1 + 0.25·b) + 0.35·b is in + env·(-0.075·in - 0.105).
+    const Float4 inShare = splat (biasPerEnvelope * biasGainShare);
+    const Float4 offsetShare = splat (biasPerEnvelope * biasOffsetShare);
+    const Float4 octaveGain = splat (FuzzStages::octaveGain);
+    const Float4 wetGain = splat (FuzzStages::wetGain);
+    const Float4 clipLimit = splat (FuzzStages::clipLimit);
+    const Float4 cubicCoefficient = splat (FuzzStages::cubicCoefficient);
+    const Float4 secondClipperGain = splat (FuzzStages::secondClipperGain);
+    const Float4 siliconOutputGain = splat (FuzzStages::siliconOutputGain);
 };
 
 //==============================================================================
@@ -96,22 +80,22 @@ struct LoopConstants
 struct LaneIo
 {
     /** [left, right, left, right] */
-    Quad get (float ChannelState::*field) const noexcept { return pair (left->*field, right->*field); }
+    Float4 get (float ChannelState::*field) const noexcept { return pair (left->*field, right->*field); }
 
-    void put (float ChannelState::*field, Quad v) const noexcept
+    void put (float ChannelState::*field, Float4 v) const noexcept
     {
         left->*field = v[0];
         right->*field = v[1];
     }
 
     /** [stage a of left, of right, stage b of left, of right] */
-    Quad get (size_t a, size_t b, float GermaniumStage::*field) const noexcept
+    Float4 get (size_t a, size_t b, float GermaniumStage::*field) const noexcept
     {
         return quad (left->stages[a].*field, right->stages[a].*field, left->stages[b].*field, right->stages[b].*field);
     }
 
     /** Lanes 0 and 1 into stage a, and lanes 2 and 3 into stage b unless it is the same one. */
-    void put (size_t a, size_t b, float GermaniumStage::*field, Quad v) const noexcept
+    void put (size_t a, size_t b, float GermaniumStage::*field, Float4 v) const noexcept
     {
         left->stages[a].*field = v[0];
         right->stages[a].*field = v[1];
@@ -125,17 +109,21 @@ struct LaneIo
     ChannelState* right;
 };
 
-/** Both channels' copies of one of the biquads. */
-struct BiquadLanes
+/** Both channels' copies of one of the biquads, side by side. */
+struct BiquadLanes : Biquad<Float4>
 {
-    using Field = FuzzEngine::Biquad ChannelState::*;
+    using Field = Biquad<float> ChannelState::*;
 
     BiquadLanes (const LaneIo& io, Field field) noexcept
-        : s1 (pair ((io.left->*field).s1, (io.right->*field).s1)),
-          s2 (pair ((io.left->*field).s2, (io.right->*field).s2))
     {
-        for (size_t k = 0; k < c.size(); ++k)
-            c[k] = pair ((io.left->*field).coefficients[k], (io.right->*field).coefficients[k]);
+        const auto& left = io.left->*field;
+        const auto& right = io.right->*field;
+        const auto& l = left.coefficients;
+        const auto& r = right.coefficients;
+        coefficients = { pair (l.b0, r.b0), pair (l.b1, r.b1), pair (l.b2, r.b2), pair (l.a1, r.a1),
+                         pair (l.a2, r.a2) };
+        s1 = pair (left.s1, right.s1);
+        s2 = pair (left.s2, right.s2);
     }
 
     void save (const LaneIo& io, Field field) const noexcept
@@ -145,17 +133,6 @@ struct BiquadLanes
         (io.left->*field).s2 = s2[0];
         (io.right->*field).s2 = s2[1];
     }
-
-    Quad process (Quad x) noexcept
-    {
-        const auto y = c[0] * x + s1;
-        s1 = c[1] * x - c[3] * y + s2;
-        s2 = c[2] * x - c[4] * y;
-        return y;
-    }
-
-    std::array<Quad, 5> c;
-    Quad s1, s2;
 };
 
 //==============================================================================
@@ -182,7 +159,7 @@ public:
 
     void save (const LaneIo& io) const noexcept { io.put (first, second, &GermaniumStage::env, env); }
 
-    Quad process (Quad in) noexcept
+    Float4 process (Float4 in) noexcept
     {
         const auto level = absolute (in);
         env = env + (level - env) * coefficient.pick (greaterThan (level, env));
@@ -191,7 +168,7 @@ public:
 
     /** The same, where only the lanes set in `active` take the sample (the envelope of the
         others stays). */
-    Quad process (Quad in, QuadMask active) noexcept
+    Float4 process (Float4 in, Mask4 active) noexcept
     {
         const auto level = absolute (in);
         const Choice update (env + (level - env) * coefficient.pick (greaterThan (level, env)), env);
@@ -199,10 +176,10 @@ public:
         return shape (in);
     }
 
-    Quad env;
+    Float4 env;
 
 private:
-    Quad shape (Quad in) const noexcept
+    Float4 shape (Float4 in) const noexcept
     {
         // The bias: in·(1 + 0.25·b) + 0.35·b with b = -0.3·env, as in + env·(-0.075·in - 0.105).
         const auto u = in + env * (k.inShare * in + k.offsetShare);
@@ -217,9 +194,9 @@ private:
 
     const size_t first, second;
     const Choice coefficient, gainSquared;
-    const Quad lowest, highest;
+    const Float4 lowest, highest;
     const LoopConstants& k;
-    std::array<Quad, 5> numerator;
+    std::array<Float4, 5> numerator;
 };
 
 /** The hiss of the germanium transistors, from the framework's generator: one draw per germanium
@@ -257,7 +234,7 @@ public:
     }
 
     /** The hiss of the sample in `slot` (twice its place in the chunk) for both channels. */
-    Quad at (size_t slot) const noexcept { return quad (values[slot], values[slot + 1], 0.0f, 0.0f); }
+    Float4 at (size_t slot) const noexcept { return quad (values[slot], values[slot + 1], 0.0f, 0.0f); }
 
 private:
     std::array<std::uint64_t, 2> seeds;
@@ -277,7 +254,7 @@ struct OctaveRectifier
     void save (const LaneIo& io) const noexcept { io.put (&ChannelState::octaveEnv, env); }
 
     /** The signal with `amount` of the octave mixed in; the follower runs whether or not. */
-    Quad process (Quad s, bool on, Quad amount, const LoopConstants& k) noexcept
+    Float4 process (Float4 s, bool on, Float4 amount, const LoopConstants& k) noexcept
     {
         const auto a = absolute (s);
         env = a + (env - a) * pole;
@@ -286,11 +263,11 @@ struct OctaveRectifier
         return s;
     }
 
-    Quad env;
-    const Quad pole;
+    Float4 env;
+    const Float4 pole;
 };
 
-inline Quad cubicClip (Quad v, const LoopConstants& k) noexcept
+inline Float4 cubicClip (Float4 v, const LoopConstants& k) noexcept
 {
     return v - k.cubicCoefficient * v * v * v;
 }
@@ -313,7 +290,7 @@ struct SiliconBranch
         io.put (&ChannelState::hpOut, hpOut);
     }
 
-    Quad process (Quad s, Quad gain, const LoopConstants& k) noexcept
+    Float4 process (Float4 s, Float4 gain, const LoopConstants& k) noexcept
     {
         hpOut = hpAlpha * (hpOut + s - hpPrevIn);
         hpPrevIn = s;
@@ -322,8 +299,8 @@ struct SiliconBranch
         return cubicClip (v, k) * k.siliconOutputGain;
     }
 
-    const Quad hpAlpha, biasIn, biasMid;
-    Quad hpPrevIn, hpOut;
+    const Float4 hpAlpha, biasIn, biasMid;
+    Float4 hpPrevIn, hpOut;
 };
 
 //==============================================================================
@@ -343,15 +320,15 @@ struct DcBlocker
         io.put (&ChannelState::dcOut, out);
     }
 
-    Quad process (Quad in) noexcept
+    Float4 process (Float4 in) noexcept
     {
         out = in - previousIn + coefficient * out;
         previousIn = in;
         return out;
     }
 
-    const Quad coefficient;
-    Quad previousIn, out;
+    const Float4 coefficient;
+    Float4 previousIn, out;
 };
 
 /** The tone control: a topology-preserving state-variable low-pass, damping √2. */
@@ -378,7 +355,7 @@ struct ToneFilter
         gPlusRoot2 = splat (gScalar + sqrtTwo);
     }
 
-    Quad process (Quad in) noexcept
+    Float4 process (Float4 in) noexcept
     {
         const auto hp = (in - gPlusRoot2 * s1 - s2) * h;
         const auto bp = g * hp + s1;
@@ -388,7 +365,7 @@ struct ToneFilter
         return lp;
     }
 
-    Quad s1, s2;
-    Quad g = splat (0.0f), h = splat (0.0f), gPlusRoot2 = splat (0.0f);
+    Float4 s1, s2;
+    Float4 g = splat (0.0f), h = splat (0.0f), gPlusRoot2 = splat (0.0f);
 };
 } // namespace FuzzStages

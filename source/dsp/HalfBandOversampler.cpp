@@ -1,13 +1,14 @@
 #include "dsp/HalfBandOversampler.h"
 
 #include "dsp/CpuDispatch.h"
+#include "dsp/Lanes.h"
 
 #include <cmath>
 #include <cstring>
 
 namespace
 {
-// The framework's maximum-quality settings for a two-stage equiripple oversampler: the first stage
+// Two equiripple stages at the quality the framework's oversampler calls maximum: the first stage
 // (host rate <-> 2×) has half the transition width of the second, and each later stage may stop
 // 10 dB less.
 constexpr float firstStageTransitionUp = 0.05f, firstStageStopbandUp = -90.0f;
@@ -21,53 +22,20 @@ constexpr float smallestFractionalDelay = 0.618f;
 // Outputs are summed side by side in a register's worth of lanes: four lanes in the plain build,
 // eight with AVX2. Four such vectors run at once, enough independent sums to keep the adder busy
 // while each one waits for its previous step.
-using Vector4 = float __attribute__ ((vector_size (4 * sizeof (float))));
-using Vector8 = float __attribute__ ((vector_size (8 * sizeof (float))));
-
-template <typename Lanes>
-constexpr int lanesIn = static_cast<int> (sizeof (Lanes) / sizeof (float));
+using Lanes::load;
+using Lanes::store;
+using Lanes::widthOf;
 
 constexpr int groups = 4;
 
-template <typename Lanes>
-[[gnu::always_inline]] inline void load (Lanes& v, const float* p) noexcept
+/** sums[g][lane] = Σm (w[j + m] + w[j + span - 1 - m]) · taps[m] for j = g · width + lane: the two
+    samples that share a tap of the symmetric filter are added first, which halves the multiplies. */
+template <typename Vector, typename Filter>
+[[gnu::always_inline]] inline void sumWidth (const float* w, const Filter& filter, Vector (&sums)[groups]) noexcept
 {
-    std::memcpy (&v, p, sizeof (Lanes));
-}
-
-template <typename Lanes>
-[[gnu::always_inline]] inline void store (float* p, const Lanes& v) noexcept
-{
-    std::memcpy (p, &v, sizeof (Lanes));
-}
-
-/** Stores a, b as a0 b0 a1 b1 …: two vectors' worth of interleaved samples. */
-template <typename Lanes>
-[[gnu::always_inline]] inline void storeInterleaved (float* p, const Lanes& a, const Lanes& b) noexcept
-{
-    constexpr auto lanes = lanesIn<Lanes>;
-    if constexpr (lanes == 8)
-    {
-        store (p, __builtin_shufflevector (a, b, 0, 8, 1, 9, 2, 10, 3, 11));
-        store (p + lanes, __builtin_shufflevector (a, b, 4, 12, 5, 13, 6, 14, 7, 15));
-    }
-    else
-    {
-        static_assert (lanes == 4);
-        store (p, __builtin_shufflevector (a, b, 0, 4, 1, 5));
-        store (p + lanes, __builtin_shufflevector (a, b, 2, 6, 3, 7));
-    }
-}
-
-/** sums[g][lane] = Σm (w[j + m] + w[j + span - 1 - m]) · taps[m] for j = g · lanes + lane, each
-    sum running from m = 0 up, starting at zero — the order the framework's loop adds in, so the
-    results are equal. */
-template <typename Lanes, typename Filter>
-[[gnu::always_inline]] inline void sumWidth (const float* w, const Filter& filter, Lanes (&sums)[groups]) noexcept
-{
-    constexpr auto lanes = lanesIn<Lanes>;
+    constexpr auto width = widthOf<Vector>;
     for (auto& sum : sums)
-        sum = Lanes {};
+        sum = Vector {};
 
     const auto numTaps = static_cast<int> (filter.taps.size());
     for (int m = 0; m < numTaps; ++m)
@@ -77,9 +45,9 @@ template <typename Lanes, typename Filter>
         const auto* late = w + filter.span - 1 - m;
         for (int g = 0; g < groups; ++g)
         {
-            Lanes a, b;
-            load (a, early + g * lanes);
-            load (b, late + g * lanes);
+            Vector a, b;
+            load (a, early + g * width);
+            load (b, late + g * width);
             sums[g] += (a + b) * tap;
         }
     }
@@ -98,18 +66,18 @@ template <typename Filter>
 
 /** Hands each output's sum on: a vector's worth at a time to `whole (j, sums)` for the outputs from
     j on, and past the last whole width one at a time to `single (j, sum)`. */
-template <typename Lanes, typename Filter, typename Whole, typename Single>
+template <typename Vector, typename Filter, typename Whole, typename Single>
 [[gnu::always_inline]] inline void convolve (const float* history, const Filter& filter, int n, Whole&& whole,
                                              Single&& single) noexcept
 {
-    constexpr auto lanes = lanesIn<Lanes>;
+    constexpr auto width = widthOf<Vector>;
     int i = 0;
-    for (; i + lanes * groups <= n; i += lanes * groups)
+    for (; i + width * groups <= n; i += width * groups)
     {
-        Lanes sums[groups];
+        Vector sums[groups];
         sumWidth (history + i, filter, sums);
         for (int g = 0; g < groups; ++g)
-            whole (i + g * lanes, sums[g]);
+            whole (i + g * width, sums[g]);
     }
 
     for (; i < n; ++i)
@@ -118,7 +86,7 @@ template <typename Lanes, typename Filter, typename Whole, typename Single>
 
 /** One channel up: the even outputs are the filter's sums, the odd ones the centre tap on the
     sample half a filter back (`middle` places into the history). */
-template <typename Lanes, typename Filter>
+template <typename Vector, typename Filter>
 [[gnu::always_inline]] inline void upChannel (const float* input, float* history, const Filter& filter, int middle,
                                               float* out, int n) noexcept
 {
@@ -127,13 +95,13 @@ template <typename Lanes, typename Filter>
         history[kept + i] = 2 * input[i];
 
     // The lambdas are forced inline too, so that they end up in the caller's instruction set.
-    convolve<Lanes> (
+    convolve<Vector> (
         history, filter, n,
-        [&](int j, const Lanes& sums) __attribute__ ((always_inline)) {
-            Lanes odd;
+        [&](int j, const Vector& sums) __attribute__ ((always_inline)) {
+            Vector odd;
             load (odd, history + j + middle);
             odd *= filter.centre;
-            storeInterleaved (out + 2 * j, sums, odd);
+            Lanes::storeInterleaved (out + 2 * j, sums, odd);
         },
         [&](int j, float sum) __attribute__ ((always_inline)) {
             out[2 * j] = sum;
@@ -143,7 +111,7 @@ template <typename Lanes, typename Filter>
 
 /** One channel down: the even inputs go through the filter's sums, the odd ones through the
     centre tap's delay. */
-template <typename Lanes, typename Filter>
+template <typename Vector, typename Filter>
 [[gnu::always_inline]] inline void downChannel (const float* input, float* history, float* centreHistory,
                                                 int centreDelay, const Filter& filter, float* out, int n) noexcept
 {
@@ -154,10 +122,10 @@ template <typename Lanes, typename Filter>
         centreHistory[centreDelay + i] = input[2 * i + 1];
     }
 
-    convolve<Lanes> (
+    convolve<Vector> (
         history, filter, n,
-        [&](int j, const Lanes& sums) __attribute__ ((always_inline)) {
-            Lanes centre;
+        [&](int j, const Vector& sums) __attribute__ ((always_inline)) {
+            Vector centre;
             load (centre, centreHistory + j);
             store (out + j, sums + centre * filter.centre);
         },
@@ -168,28 +136,28 @@ template <typename Lanes, typename Filter>
 template <typename Filter>
 void upPlain (const float* input, float* history, const Filter& filter, int middle, float* out, int n) noexcept
 {
-    upChannel<Vector4> (input, history, filter, middle, out, n);
+    upChannel<Lanes::Float4> (input, history, filter, middle, out, n);
 }
 
 template <typename Filter>
 AMBREL_AVX2_TARGET void upAvx2 (const float* input, float* history, const Filter& filter, int middle, float* out,
                                 int n) noexcept
 {
-    upChannel<Vector8> (input, history, filter, middle, out, n);
+    upChannel<Lanes::Float8> (input, history, filter, middle, out, n);
 }
 
 template <typename Filter>
 void downPlain (const float* input, float* history, float* centreHistory, int centreDelay, const Filter& filter,
                 float* out, int n) noexcept
 {
-    downChannel<Vector4> (input, history, centreHistory, centreDelay, filter, out, n);
+    downChannel<Lanes::Float4> (input, history, centreHistory, centreDelay, filter, out, n);
 }
 
 template <typename Filter>
 AMBREL_AVX2_TARGET void downAvx2 (const float* input, float* history, float* centreHistory, int centreDelay,
                                   const Filter& filter, float* out, int n) noexcept
 {
-    downChannel<Vector8> (input, history, centreHistory, centreDelay, filter, out, n);
+    downChannel<Lanes::Float8> (input, history, centreHistory, centreDelay, filter, out, n);
 }
 
 /** Keeps the last `keep` samples of a history buffer that grew by `added`, at its start. */
@@ -226,8 +194,8 @@ HalfBandOversampler::Stage::Filter HalfBandOversampler::Stage::design (float tra
     const auto length = filter.order + 1;
     const auto half = length / 2;
 
-    // The framework's loops read only the even places of their history; the half-band designs
-    // have odd lengths with the centre at an odd tap, so that is all they need.
+    // A half-band design has an odd length with its centre at an odd tap; every other tap is zero,
+    // so a filter only needs the even ones and the centre.
     jassert (length % 2 == 1 && half % 2 == 1);
 
     for (int k = 0; k < half; k += 2)
@@ -270,8 +238,8 @@ void HalfBandOversampler::Stage::selectKernels (bool avx2) noexcept
 void HalfBandOversampler::Stage::up (const juce::dsp::AudioBlock<const float>& input) noexcept
 {
     const auto n = static_cast<int> (input.getNumSamples());
-    // The odd output is the centre tap on the sample half a filter back: the framework reads it
-    // from the place just after the middle of its history, which holds every other sample.
+    // The odd output is the centre tap on the input half a filter back: `middle` places into the
+    // history, which holds the inputs at the lower rate.
     const auto middle = ((upFilter.order + 1) / 2 + 1) / 2;
 
     for (size_t channel = 0; channel < input.getNumChannels(); ++channel)
@@ -304,8 +272,7 @@ HalfBandOversampler::HalfBandOversampler (int channels)
                       firstStageStopbandDown),
                Stage (channels, secondStageTransitionUp, secondStageStopbandUp, secondStageTransitionDown,
                       secondStageStopbandDown) },
-      thiranStates (static_cast<size_t> (channels)),
-      numChannels (channels)
+      thiranStates (static_cast<size_t> (channels))
 {
     // Each stage's latency counts at its own rate: /2 for the first, /4 for the second.
     float rate = 1.0f;

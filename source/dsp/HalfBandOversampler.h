@@ -5,19 +5,14 @@
 #include <array>
 #include <vector>
 
-/** 4× up- and downsampling for the fuzz: two half-band equiripple FIR stages at maximum quality,
-    with a fractional delay that rounds the latency up to whole samples.
-
-    It computes exactly what juce::dsp::Oversampling<float> (channels, 2, filterHalfBandFIREquiripple,
-    true, true) computes — the same filter designs, the same sums in the same order, the same delay
-    line — so the samples are identical. What differs is the bookkeeping: the framework shifts each
-    filter's whole history by two samples for every sample and runs one serial sum at a time; here
-    the history is a flat buffer shifted once per block, and 32 neighbouring outputs are summed side
-    by side in vectors of eight, each in its own order (a multiply, then an add: never fused, so
-    vector and serial sums round alike). The loops come in a plain x86-64 and an AVX2 build, picked
-    once at construction. The framework's fractional delay line is replaced by the same first-order
-    Thiran allpass written out, without its per-sample ring arithmetic. Without all this, the
-    resampling alone would cost two thirds of the fuzz stage. */
+/** 4× up- and downsampling for the fuzz: two half-band equiripple FIR stages, with a first-order
+    allpass that rounds the latency up to whole samples. The designs are the framework's
+    (juce::dsp::Oversampling<float> with filterHalfBandFIREquiripple at maximum quality and integer
+    latency), and so is the result, to float rounding; the work is laid out for speed. Each
+    filter's history is a flat buffer shifted once per block instead of once per sample, and 32
+    neighbouring outputs are summed side by side in vectors of eight (four without AVX2, the loops
+    being built for both and picked once at construction). Without this the resampling alone would
+    cost two thirds of the fuzz stage. */
 class HalfBandOversampler
 {
 public:
@@ -42,8 +37,8 @@ public:
     /** The whole-sample latency at the host rate. */
     float getLatencyInSamples() const noexcept { return uncompensatedLatency + fractionalDelay; }
 
-    /** Runs the plain x86-64 loops even where AVX2 is available (both give the same samples), so
-        that tests can compare the two. */
+    /** Runs the plain x86-64 loops even where AVX2 is available, so that tests and benchmarks can
+        compare the two. */
     void usePlainInstructions() noexcept;
 
 private:
@@ -111,6 +106,5 @@ private:
     std::array<Stage, 2> stages;
     std::vector<ThiranState> thiranStates;
     float thiranAlpha = 0.0f;
-    [[maybe_unused]] int numChannels;
     float uncompensatedLatency = 0.0f, fractionalDelay = 0.0f;
 };

@@ -15,8 +15,6 @@ constexpr double hostBypassFadeSeconds = 0.02;
 void OutputStage::Svf::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
-    // Resonance 1/√2, kept in float and inverted in double, as the framework holds it.
-    r2 = static_cast<float> (1.0 / static_cast<float> (1.0 / std::sqrt (2.0)));
     reset();
 }
 
@@ -29,7 +27,7 @@ void OutputStage::Svf::reset() noexcept
 void OutputStage::Svf::setCutoff (float hz) noexcept
 {
     g = static_cast<float> (std::tan (juce::MathConstants<double>::pi * hz / sampleRate));
-    h = static_cast<float> (1.0 / (1.0 + r2 * g + g * g));
+    h = static_cast<float> (1.0 / (1.0 + twiceDamping * g + g * g));
 }
 
 void OutputStage::prepare (double sampleRate)

@@ -44,9 +44,9 @@ public:
 private:
     static constexpr int maxChannels = 2;
 
-    /** A Butterworth state-variable filter in topology-preserving form, for both channels: the
-        framework's StateVariableTPTFilter step for step (its design in double, its sums in float),
-        written out so that the whole output stage runs as one loop the compiler sees through. */
+    /** A Butterworth state-variable filter in topology-preserving form, for both channels, written
+        out so that the whole output stage runs as one loop the compiler sees through. Its
+        coefficients are worked out in double, which keeps a low corner accurate. */
     class Svf
     {
     public:
@@ -60,7 +60,7 @@ private:
         {
             auto& ls1 = s1[channel];
             auto& ls2 = s2[channel];
-            const auto yHP = h * (x - ls1 * (g + r2) - ls2);
+            const auto yHP = h * (x - ls1 * (g + twiceDamping) - ls2);
             const auto yBP = yHP * g + ls1;
             ls1 = yHP * g + yBP;
             const auto yLP = yBP * g + ls2;
@@ -69,8 +69,11 @@ private:
         }
 
     private:
+        /** 2ζ: √2 for a Butterworth response. */
+        static constexpr float twiceDamping = juce::MathConstants<float>::sqrt2;
+
         double sampleRate = 44100.0;
-        float g = 0.0f, r2 = 0.0f, h = 0.0f;
+        float g = 0.0f, h = 0.0f;
         std::array<float, maxChannels> s1 {}, s2 {};
     };
 

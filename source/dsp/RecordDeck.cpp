@@ -1,7 +1,6 @@
 #include "dsp/RecordDeck.h"
 
 #include "dsp/CpuDispatch.h"
-#include "dsp/Interpolation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,14 +19,6 @@ constexpr float catchUpSeconds = 0.08f;
 constexpr float fadeOutMotorLevel = 0.3f; // below this platter speed the sound fades to silence
 constexpr double linearReadLag = 2.0;     // closer to the write point than this, the cubic would read ahead of it
 
-int nextPowerOfTwoAtLeast (int value) noexcept
-{
-    int size = 1;
-    while (size < value)
-        size <<= 1;
-    return size;
-}
-
 /** The level of a braking record: a smooth fade to silence below `fadeOutMotorLevel`. */
 float brakeFade (float motorLevel) noexcept
 {
@@ -42,18 +33,6 @@ float moveToward (float value, float aim, float maximumStep) noexcept
     return value < aim ? juce::jmin (aim, value + maximumStep) : juce::jmax (aim, value - maximumStep);
 }
 
-/** Copies samples into a power-of-two ring from `start` on, wrapping at its end. */
-void writeToRing (std::vector<float>& ring, int start, const float* samples, int numSamples) noexcept
-{
-    const auto size = static_cast<int> (ring.size());
-    for (int done = 0; done < numSamples;)
-    {
-        const auto index = (start + done) & (size - 1);
-        const auto count = juce::jmin (numSamples - done, size - index);
-        std::copy (samples + done, samples + done + count, ring.begin() + index);
-        done += count;
-    }
-}
 } // namespace
 
 void RecordDeck::prepare (double newSampleRate)
@@ -61,17 +40,14 @@ void RecordDeck::prepare (double newSampleRate)
     sampleRate = static_cast<float> (newSampleRate);
 
     window = juce::jmax (windowSeconds * sampleRate, minimumWindowSamples);
-    shiftRingSize = nextPowerOfTwoAtLeast (static_cast<int> (window) + shiftRingMarginSamples);
-    brakeRingSize = nextPowerOfTwoAtLeast (static_cast<int> (brakeRingSeconds * sampleRate));
+    for (auto& ring : shiftRings)
+        ring.setMinimumSize (static_cast<int> (window) + shiftRingMarginSamples);
+    for (auto& ring : brakeRings)
+        ring.setMinimumSize (static_cast<int> (brakeRingSeconds * sampleRate));
 
     steps = DeckModel::Steps::perSample (sampleRate);
     shiftStep = 1.0f / (shiftFadeSeconds * sampleRate);
     catchUpStep = 1.0f / (catchUpSeconds * sampleRate);
-
-    for (auto& ring : shiftRings)
-        ring.resize (static_cast<size_t> (shiftRingSize));
-    for (auto& ring : brakeRings)
-        ring.resize (static_cast<size_t> (brakeRingSize));
     reset();
 }
 
@@ -79,10 +55,7 @@ void RecordDeck::reset() noexcept
 {
     for (auto* rings : { &shiftRings, &brakeRings })
         for (auto& ring : *rings)
-            std::fill (ring.begin(), ring.end(), 0.0f);
-
-    shiftWrite = 0;
-    brakeWrite = 0;
+            ring.reset();
     headPosition = window;
 }
 
@@ -107,12 +80,10 @@ AMBREL_AVX2_CLONES void RecordDeck::process (juce::AudioBuffer<float>& buffer) n
 {
     const auto numChannels = static_cast<size_t> (juce::jmin (buffer.getNumChannels(), 2));
     const auto numSamples = buffer.getNumSamples();
-    if (shiftRingSize == 0 || brakeRingSize == 0)
+    const auto maxLag = static_cast<double> (getBrakeRingSize() - brakeRingMarginSamples);
+    if (maxLag <= 0.0) // not prepared yet
         return;
 
-    const auto shiftMask = shiftRingSize - 1;
-    const auto brakeMask = brakeRingSize - 1;
-    const auto maxLag = static_cast<double> (brakeRingSize - brakeRingMarginSamples);
     const auto shiftAim = DeckModel::needsShifter (speedTarget) ? 1.0f : 0.0f;
 
     std::array<float*, 2> channels { buffer.getWritePointer (0),
@@ -135,31 +106,33 @@ AMBREL_AVX2_CLONES void RecordDeck::process (juce::AudioBuffer<float>& buffer) n
         advanceMotor (maxLag);
         const bool trailing = lag > 0.0 || motorLevel < 1.0f;
         const auto brakeGain = brakeFade (motorLevel);
-        const auto trailingPosition = static_cast<float> (static_cast<double> (brakeWrite) - lag);
 
+        // Each ring is written first, so that its reads see the sample of this moment at the write
+        // point.
         for (size_t channel = 0; channel < numChannels; ++channel)
         {
             auto x = channels[channel][s];
 
             auto& shiftRing = shiftRings[channel];
-            shiftRing[static_cast<size_t> (shiftWrite)] = x;
+            shiftRing.write (x);
             if (shiftMix > 0.0f)
-                x += (readShifted (shiftRing.data(), shiftMask, heads) - x) * shiftMix;
+                x += (readShifted (shiftRing, heads) - x) * shiftMix;
+            shiftRing.advance();
 
             auto& brakeRing = brakeRings[channel];
-            brakeRing[static_cast<size_t> (brakeWrite)] = x;
+            brakeRing.write (x);
             if (trailing)
             {
-                const auto z = readTrailing (brakeRing.data(), brakeMask, trailingPosition);
+                const auto position = static_cast<float> (static_cast<double> (brakeRing.getWritePosition()) - lag);
+                const auto z = readTrailing (brakeRing, position);
                 x = catchUp > 0.0f ? x + (z - x) * catchUp : z * brakeGain;
             }
+            brakeRing.advance();
 
             channels[channel][s] = x;
         }
 
         advanceCatchUp();
-        shiftWrite = (shiftWrite + 1) & shiftMask;
-        brakeWrite = (brakeWrite + 1) & brakeMask;
     }
 }
 
@@ -170,11 +143,9 @@ void RecordDeck::playStraight (const std::array<float*, 2>& channels, size_t num
 
     for (size_t channel = 0; channel < numChannels; ++channel)
     {
-        writeToRing (shiftRings[channel], shiftWrite, channels[channel], numSamples);
-        writeToRing (brakeRings[channel], brakeWrite, channels[channel], numSamples);
+        shiftRings[channel].push (channels[channel], numSamples);
+        brakeRings[channel].push (channels[channel], numSamples);
     }
-    shiftWrite = (shiftWrite + numSamples) & (shiftRingSize - 1);
-    brakeWrite = (brakeWrite + numSamples) & (brakeRingSize - 1);
 }
 
 // The heads' delays shrink by (speed − 1) per sample, so each read point advances by `speed`
@@ -231,22 +202,14 @@ void RecordDeck::advanceCatchUp() noexcept
     }
 }
 
-float RecordDeck::readShifted (const float* ring, int mask, const Heads& heads) const noexcept
+float RecordDeck::readShifted (const DelayLine& ring, const Heads& heads) noexcept
 {
-    const auto base = static_cast<float> (shiftWrite);
-    return heads.firstGain * Interpolation::catmullRomInMaskedRing (ring, mask, base - heads.first - readBehindWrite)
-           + heads.secondGain
-                 * Interpolation::catmullRomInMaskedRing (ring, mask, base - heads.second - readBehindWrite);
+    const auto base = static_cast<float> (ring.getWritePosition());
+    return heads.firstGain * ring.cubicAt (base - heads.first - readBehindWrite)
+           + heads.secondGain * ring.cubicAt (base - heads.second - readBehindWrite);
 }
 
-float RecordDeck::readTrailing (const float* ring, int mask, float position) const noexcept
+float RecordDeck::readTrailing (const DelayLine& ring, float position) const noexcept
 {
-    if (lag < linearReadLag)
-    {
-        const auto i = static_cast<int> (std::floor (position));
-        const auto t = position - static_cast<float> (i);
-        return Interpolation::linear (ring[static_cast<size_t> (i & mask)], ring[static_cast<size_t> ((i + 1) & mask)],
-                                      t);
-    }
-    return Interpolation::catmullRomInMaskedRing (ring, mask, position);
+    return lag < linearReadLag ? ring.linearAt (position) : ring.cubicAt (position);
 }

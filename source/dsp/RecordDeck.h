@@ -1,11 +1,11 @@
 #pragma once
 
 #include "dsp/DeckModel.h"
+#include "dsp/DelayLine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
-#include <vector>
 
 /** The turntable: record speed and pitch through a two-head delay-line pitch shifter, and the
     start/stop key that brakes the record to a halt or spins it up again. */
@@ -35,8 +35,8 @@ public:
     /** Processes channel 0 and, when present, channel 1 in place. */
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
-    int getShiftRingSize() const noexcept { return shiftRingSize; }
-    int getBrakeRingSize() const noexcept { return brakeRingSize; }
+    int getShiftRingSize() const noexcept { return shiftRings[0].getSize(); }
+    int getBrakeRingSize() const noexcept { return brakeRings[0].getSize(); }
 
     /** False while the start/stop key is on stop. */
     bool isRunning() const noexcept { return deckRunning; }
@@ -68,10 +68,10 @@ private:
     inline Heads advanceHeads() noexcept;
     inline void advanceMotor (double maxLag) noexcept;
     inline void advanceCatchUp() noexcept;
-    inline float readShifted (const float* ring, int mask, const Heads& heads) const noexcept;
+    static inline float readShifted (const DelayLine& ring, const Heads& heads) noexcept;
     /** The trailing record at `position`: read linearly right behind the write point, where the
         cubic would reach ahead of it. */
-    inline float readTrailing (const float* ring, int mask, float position) const noexcept;
+    inline float readTrailing (const DelayLine& ring, float position) const noexcept;
 
     bool deckRunning = true;
     float speedTarget = 1.0f;
@@ -84,17 +84,13 @@ private:
     float sampleRate = 44100.0f;
 
     // Pitch shifter: two read heads half a window apart, each faded by a sin² window.
-    std::array<std::vector<float>, 2> shiftRings;
-    int shiftRingSize = 0;
-    int shiftWrite = 0;
+    std::array<DelayLine, 2> shiftRings;
     float window = 2646.0f;
     float headPosition = 2646.0f;
     float shiftStep = 0.001f;
 
     // Brake: the record is read from this ring, trailing the live signal while the motor is slow.
-    std::array<std::vector<float>, 2> brakeRings;
-    int brakeRingSize = 0;
-    int brakeWrite = 0;
+    std::array<DelayLine, 2> brakeRings;
     float catchUpStep = 0.001f;
 
     DeckModel::Steps steps = DeckModel::Steps::perSample (44100.0f);

@@ -2,7 +2,6 @@
 
 #include "dsp/Flutter.h"
 #include "dsp/FrequencyLimits.h"
-#include "dsp/Interpolation.h"
 #include "dsp/OnePole.h"
 #include "dsp/RampTarget.h"
 
@@ -38,6 +37,12 @@ constexpr float tickSize = 0.02f;
 constexpr float clickCornerHz = 1500.0f;
 constexpr float hissCornerHz = 6000.0f;
 constexpr float hissSize = 0.0012f;
+
+/** Uniform in −1 … 1. */
+float signedDraw (FrameworkRandom::Draws& draws) noexcept
+{
+    return 2.0f * draws.nextFloat() - 1.0f;
+}
 } // namespace
 
 void RecordWear::prepare (double newSampleRate)
@@ -45,8 +50,7 @@ void RecordWear::prepare (double newSampleRate)
     sampleRate = static_cast<float> (newSampleRate);
     ringLength = static_cast<int> (ringSeconds * sampleRate) + ringMarginSamples;
     for (auto& ring : rings)
-        ring.resize (static_cast<size_t> (ringLength));
-    writeIndex = 0;
+        ring.setMinimumSize (ringLength);
 
     flutterFactor = OnePole::poleForFrequency (flutterBandHz, sampleRate);
     flutterNormaliser = Flutter::normaliser (flutterFactor);
@@ -61,7 +65,7 @@ void RecordWear::prepare (double newSampleRate)
 void RecordWear::reset() noexcept
 {
     for (auto& ring : rings)
-        std::fill (ring.begin(), ring.end(), 0.0f);
+        ring.reset();
 
     bands = {};
     flutterState = 0.0f;
@@ -100,30 +104,45 @@ void RecordWear::processBypassed (juce::AudioBuffer<float>& buffer, int numChann
 {
     // Keep the delay line filled and the band filters sitting on the signal, so that turning the
     // wear up starts from the current sound instead of from silence.
+    const auto numSamples = buffer.getNumSamples();
     for (int channel = 0; channel < numChannels; ++channel)
     {
         const auto* samples = buffer.getReadPointer (channel);
-        auto* ring = rings[static_cast<size_t> (channel)].data();
-        auto& band = bands[static_cast<size_t> (channel)];
-        auto index = writeIndex;
+        rings[static_cast<size_t> (channel)].push (samples, numSamples);
 
-        for (int s = 0; s < buffer.getNumSamples(); ++s)
+        if (numSamples > 0)
         {
-            ring[index] = samples[s];
-            if (++index == ringLength)
-                index = 0;
-        }
-
-        if (buffer.getNumSamples() > 0)
-        {
-            const auto last = samples[buffer.getNumSamples() - 1];
+            auto& band = bands[static_cast<size_t> (channel)];
+            const auto last = samples[numSamples - 1];
             band.lowPass1 = last;
             band.lowPass2 = last;
             band.highPass = 0.0f;
         }
     }
+}
 
-    writeIndex = (writeIndex + buffer.getNumSamples()) % ringLength;
+std::array<float, 2> RecordWear::surfaceImpulse (FrameworkRandom::Draws& draws, const Settings& settings) noexcept
+{
+    // One draw decides between a crackle, a tick and nothing.
+    std::array<float, 2> impulse {};
+    const auto event = draws.nextFloat();
+    if (event < settings.crackleChance)
+    {
+        // A crackle lands somewhere between the two sides.
+        const auto a = crackleSize * signedDraw (draws);
+        const auto v = draws.nextFloat();
+        impulse = { a * (1.2f - v), a * (0.2f + v) };
+    }
+    else if (event < settings.tickThreshold)
+    {
+        // A tick is on one side only.
+        const auto a = settings.tickSize * signedDraw (draws);
+        if (draws.nextBool())
+            impulse[0] = a;
+        else
+            impulse[1] = a;
+    }
+    return impulse;
 }
 
 void RecordWear::process (juce::AudioBuffer<float>& buffer) noexcept
@@ -131,7 +150,7 @@ void RecordWear::process (juce::AudioBuffer<float>& buffer) noexcept
     const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);
     const auto numSamples = buffer.getNumSamples();
 
-    if (rings[0].empty()) // not prepared yet
+    if (ringLength <= 1) // not prepared yet
         return;
 
     auto& wear = ramps.wear;
@@ -145,6 +164,7 @@ void RecordWear::process (juce::AudioBuffer<float>& buffer) noexcept
     const auto wowStep = wowRateHz / sampleRate;
     std::array<float*, 2> channels { buffer.getWritePointer (0),
                                      numChannels > 1 ? buffer.getWritePointer (1) : nullptr };
+    FrameworkRandom::Draws draws (random);
 
     for (int s = 0; s < numSamples; ++s)
     {
@@ -153,32 +173,14 @@ void RecordWear::process (juce::AudioBuffer<float>& buffer) noexcept
             wowPhase -= 1.0f;
 
         // Flutter: band-limited noise, normalised and folded into 0 … 1.
-        const auto n = signedDraw();
+        const auto n = signedDraw (draws);
         flutterState = n + (flutterState - n) * flutterFactor;
         const auto flutter = (juce::jlimit (-1.0f, 1.0f, flutterState * flutterNormaliser) + 1.0f) * 0.5f;
 
         auto delay = (0.5f + 0.5f * std::sin (twoPi * wowPhase)) * settings.wowDepth + flutter * settings.flutterDepth;
         delay = juce::jlimit (0.0f, settings.maxDelay, delay);
 
-        // Surface events: one draw decides between a crackle, a tick and nothing.
-        std::array<float, 2> impulse {};
-        const auto event = random.nextFloat();
-        if (event < settings.crackleChance)
-        {
-            // A crackle lands somewhere between the two sides.
-            const auto a = crackleSize * signedDraw();
-            const auto v = random.nextFloat();
-            impulse = { a * (1.2f - v), a * (0.2f + v) };
-        }
-        else if (event < settings.tickThreshold)
-        {
-            // A tick is on one side only.
-            const auto a = settings.tickSize * signedDraw();
-            if (random.nextBool())
-                impulse[0] = a;
-            else
-                impulse[1] = a;
-        }
+        const auto impulse = surfaceImpulse (draws, settings);
 
         // Leaky differentiator: each single-sample impulse becomes a short sharp click.
         for (size_t side = 0; side < 2; ++side)
@@ -189,36 +191,30 @@ void RecordWear::process (juce::AudioBuffer<float>& buffer) noexcept
 
         for (auto& hiss : hissStates)
         {
-            const auto h = signedDraw();
+            const auto h = signedDraw (draws);
             hiss = h + (hiss - h) * hissFactor;
         }
 
-        auto readPosition = static_cast<float> (writeIndex) - delay;
-        if (readPosition < 0.0f)
-            readPosition += static_cast<float> (ringLength);
-        auto readIndex = static_cast<int> (readPosition);
-        const auto fraction = readPosition - static_cast<float> (readIndex);
-        // A tiny negative offset can round up to the ring length itself.
-        if (readIndex >= ringLength)
-            readIndex -= ringLength;
-        const auto nextIndex = readIndex + 1 == ringLength ? 0 : readIndex + 1;
+        // The read point, `delay` behind the sample written now: whole samples back from the write
+        // point (the delay rounded up; it is not negative), then the fraction forward from there.
+        const auto below = static_cast<int> (delay);
+        const auto whole = static_cast<float> (below) < delay ? below + 1 : below;
+        const auto fraction = static_cast<float> (whole) - delay;
 
         for (size_t channel = 0; channel < static_cast<size_t> (numChannels); ++channel)
         {
-            auto* ring = rings[channel].data();
+            auto& ring = rings[channel];
             auto& band = bands[channel];
-            ring[writeIndex] = channels[channel][s];
+            ring.write (channels[channel][s]);
 
-            const auto y = Interpolation::linear (ring[readIndex], ring[nextIndex], fraction);
+            const auto y = ring.linear (ring.getWritePosition() - whole, fraction);
             band.lowPass1 = y + (band.lowPass1 - y) * settings.lowPassFactor;
             band.lowPass2 = band.lowPass1 + (band.lowPass2 - band.lowPass1) * settings.lowPassFactor;
             band.highPass = band.lowPass2 + (band.highPass - band.lowPass2) * settings.highPassFactor;
 
             channels[channel][s] =
                 (band.lowPass2 - band.highPass) + hissStates[channel] * settings.hissLevel + clickOut[channel];
+            ring.advance();
         }
-
-        if (++writeIndex == ringLength)
-            writeIndex = 0;
     }
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "dsp/DelayLine.h"
+#include "dsp/FrameworkRandom.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
-#include <vector>
 
 /** Ages the signal like a worn record: narrower bandwidth, wow and flutter through a short
     modulated delay, hiss, crackles and ticks. Exactly transparent at wear 0. */
@@ -57,13 +59,14 @@ private:
 
     void processBypassed (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
     Settings settingsFor (float amount) const noexcept;
-    float signedDraw() noexcept { return 2.0f * random.nextFloat() - 1.0f; }
+    /** The clicks of the surface at one sample, on each side. */
+    static std::array<float, 2> surfaceImpulse (FrameworkRandom::Draws& draws, const Settings& settings) noexcept;
 
     Ramps ramps;
     float sampleRate = 48000.0f;
+    /** The longest stretch the modulated delay reaches, in samples. */
     int ringLength = 1;
-    std::array<std::vector<float>, 2> rings;
-    int writeIndex = 0;
+    std::array<DelayLine, 2> rings;
     std::array<Band, 2> bands;
 
     float wowPhase = 0.0f;

@@ -2,7 +2,6 @@
 
 #include "dsp/FastTanh.h"
 #include "dsp/Flutter.h"
-#include "dsp/Interpolation.h"
 #include "dsp/OnePole.h"
 #include "dsp/RampTarget.h"
 
@@ -76,8 +75,7 @@ void TapeEcho::prepare (double newSampleRate)
     sampleRate = static_cast<float> (newSampleRate);
     ringLength = static_cast<int> (ringHundredthsOfASecond * newSampleRate / 100.0) + ringPadding;
     for (auto& ring : rings)
-        ring.resize (static_cast<size_t> (ringLength));
-    writeIndex = 0;
+        ring.setMinimumSize (ringLength);
 
     glideFactor = static_cast<float> (OnePole::poleForTimeConstant (glideSeconds, newSampleRate));
     lowPassFactor = poleFor (tapeLowPassHz, newSampleRate);
@@ -101,7 +99,7 @@ void TapeEcho::prepare (double newSampleRate)
 void TapeEcho::reset() noexcept
 {
     for (auto& ring : rings)
-        std::fill (ring.begin(), ring.end(), 0.0f);
+        ring.reset();
 
     tapeFilters = {};
     flutterState = 0.0f;
@@ -137,7 +135,7 @@ void TapeEcho::skipBlock (int numSamples) noexcept
     currentDelay = delayTarget;
 }
 
-float TapeEcho::nextHeadDelay (float maxDelay) noexcept
+float TapeEcho::nextHeadDelay (float maxDelay, FrameworkRandom::Draws& draws) noexcept
 {
     currentDelay = delayTarget + (currentDelay - delayTarget) * glideFactor;
 
@@ -145,7 +143,7 @@ float TapeEcho::nextHeadDelay (float maxDelay) noexcept
     if (wowPhase >= 1.0f)
         wowPhase -= 1.0f;
 
-    const auto noise = 2.0f * random.nextFloat() - 1.0f;
+    const auto noise = 2.0f * draws.nextFloat() - 1.0f;
     flutterState = noise + (flutterState - noise) * flutterFactor;
 
     const auto base = currentDelay
@@ -155,15 +153,13 @@ float TapeEcho::nextHeadDelay (float maxDelay) noexcept
     return base < minDelay ? minDelay : juce::jmin (base, maxDelay);
 }
 
-float TapeEcho::readTape (const float* ring, float delay) const noexcept
+float TapeEcho::readTape (const DelayLine& tape, float delay) noexcept
 {
-    // Double keeps the fraction exact on long delays, where float steps are 1/128 sample.
-    auto r = static_cast<double> (writeIndex) - static_cast<double> (delay);
-    while (r < 0.0)
-        r += ringLength;
+    // Double keeps the fraction exact on long delays, where float steps are 1/128 sample. A ring's
+    // length on top keeps the position above zero, so that the conversion rounds it down.
+    const auto r = static_cast<double> (tape.getWritePosition() + tape.getSize()) - static_cast<double> (delay);
     const auto k = static_cast<int> (r);
-    const auto t = static_cast<float> (r - k);
-    return Interpolation::catmullRomInRing (ring, ringLength, k, t);
+    return tape.cubic (k, static_cast<float> (r - k));
 }
 
 void TapeEcho::process (juce::AudioBuffer<float>& buffer) noexcept
@@ -188,13 +184,13 @@ void TapeEcho::process (juce::AudioBuffer<float>& buffer) noexcept
     const auto length = ringLength;
     const auto maxDelay = static_cast<float> (length - ringEndMargin);
     std::array<float*, 2> io { buffer.getWritePointer (0), numChannels > 1 ? buffer.getWritePointer (1) : nullptr };
-    std::array<float*, 2> ring { rings[0].data(), rings[1].data() };
     float sumOfSquares = 0.0f;
     float blockLongestRead = 0.0f;
+    FrameworkRandom::Draws draws (random);
 
     for (int n = 0; n < numSamples; ++n)
     {
-        const auto base = nextHeadDelay (maxDelay);
+        const auto base = nextHeadDelay (maxDelay, draws);
 
         const auto h = hold.getNextValue();
         const auto fb = feedback.getNextValue();
@@ -212,7 +208,7 @@ void TapeEcho::process (juce::AudioBuffer<float>& buffer) noexcept
             const auto d = juce::jlimit (minDelay, maxDelay, offset[(size_t) j] + base);
             blockLongestRead = juce::jmax (blockLongestRead, d);
             wet[(size_t) j] =
-                tapeFilters[(size_t) j].process (readTape (ring[(size_t) j], d), lowPassFactor, highPassFactor);
+                tapeFilters[(size_t) j].process (readTape (rings[(size_t) j], d), lowPassFactor, highPassFactor);
             dry[(size_t) j] = io[(size_t) j][n];
             sat[(size_t) j] = saturate (wet[(size_t) j]);
         }
@@ -222,22 +218,20 @@ void TapeEcho::process (juce::AudioBuffer<float>& buffer) noexcept
             // Ping-pong: the left line takes the summed input and the right line's repeats, the
             // right line only the left line's repeats, so the repeats alternate between the sides.
             const auto mono = (dry[0] + dry[1]) * 0.5f;
-            ring[0][writeIndex] = (dry[0] + (mono - dry[0]) * p) * i + (sat[0] + (sat[1] - sat[0]) * p) * g;
-            ring[1][writeIndex] = (1.0f - p) * i * dry[1] + (sat[1] + (sat[0] - sat[1]) * p) * g;
+            rings[0].write ((dry[0] + (mono - dry[0]) * p) * i + (sat[0] + (sat[1] - sat[0]) * p) * g);
+            rings[1].write ((1.0f - p) * i * dry[1] + (sat[1] + (sat[0] - sat[1]) * p) * g);
         }
         else
         {
-            ring[0][writeIndex] = i * dry[0] + g * sat[0];
+            rings[0].write (i * dry[0] + g * sat[0]);
         }
 
         for (int j = 0; j < numChannels; ++j)
         {
             io[(size_t) j][n] = dry[(size_t) j] + m * wet[(size_t) j];
             sumOfSquares += wet[(size_t) j] * wet[(size_t) j];
+            rings[(size_t) j].advance();
         }
-
-        if (++writeIndex == length)
-            writeIndex = 0;
     }
 
     tailLevel = sumOfSquares / static_cast<float> (juce::jmax (1, numChannels * numSamples));

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "dsp/DelayLine.h"
+#include "dsp/FrameworkRandom.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
-#include <vector>
 
 /** A tape delay: repeats pass through a band-limiting tape filter and a soft asymmetric saturator,
     the delay wanders with wow and flutter and glides when the time changes. Classic, Wide and
@@ -109,10 +111,10 @@ private:
 
     /** Glides the head toward its target time and adds the wow and flutter: the delay of this
         sample, in samples, kept within the ring. */
-    inline float nextHeadDelay (float maxDelay) noexcept;
+    inline float nextHeadDelay (float maxDelay, FrameworkRandom::Draws& draws) noexcept;
 
     /** The tape `delay` samples behind the write point. */
-    inline float readTape (const float* ring, float delay) const noexcept;
+    static inline float readTape (const DelayLine& tape, float delay) noexcept;
 
     float delayTarget = 0.0f;
     float currentDelay = 0.0f;
@@ -120,9 +122,9 @@ private:
     float tailLevel = 0.0f;
 
     float sampleRate = 48000.0f;
+    /** The longest stretch of tape the heads reach, in samples. */
     int ringLength = 1;
-    int writeIndex = 0;
-    std::array<std::vector<float>, 2> rings;
+    std::array<DelayLine, 2> rings;
     std::array<TapeFilter, 2> tapeFilters {};
 
     float glideFactor = 0.0f;

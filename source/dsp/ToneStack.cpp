@@ -2,8 +2,7 @@
 
 #include "dsp/RampTarget.h"
 
-#include <algorithm>
-#include <cmath>
+#include <juce_dsp/juce_dsp.h>
 
 namespace
 {
@@ -11,56 +10,27 @@ constexpr float tiltRangeDb = 6.0f;
 constexpr float lowShelfHz = 400.0f;
 constexpr float highShelfHz = 2500.0f;
 constexpr float shelfQ = 0.707f;
-constexpr float smallestGainFactor = 1.0e-15f;
 constexpr double tiltRampSeconds = 0.02;
 
-/** The shared quantities of the shelf designs: A, cos ω and β. */
-struct ShelfTerms
-{
-    float a, k, beta;
-};
+/** Below this a state is taken as silence, so that a flat tilt's ringing comes to an end. */
+constexpr float smallestState = 1.0e-8f;
 
-ShelfTerms shelfTerms (double sampleRate, float cornerHz, float q, float gainFactor) noexcept
+using namespace Lanes;
+
+/** The same design in every lane. */
+Biquad<Float4>::Coefficients inEveryLane (const std::array<float, 6>& design) noexcept
 {
-    const auto a = std::sqrt (juce::jmax (gainFactor, smallestGainFactor));
-    const auto omega = 2.0f * juce::MathConstants<float>::pi * cornerHz / static_cast<float> (sampleRate);
-    return { a, std::cos (omega), std::sin (omega) * std::sqrt (a) / q };
+    Biquad<float> shelf;
+    shelf.setCoefficients (design);
+    const auto& c = shelf.coefficients;
+    return { splat (c.b0), splat (c.b1), splat (c.b2), splat (c.a1), splat (c.a2) };
+}
+
+Float4 zeroWhenTiny (Float4 state) noexcept
+{
+    return fromBits (bitsOf (state) & greaterThan (absolute (state), splat (smallestState)));
 }
 } // namespace
-
-ToneStack::ShelfDesign ToneStack::designLowShelf (double rate, float cornerHz, float q, float gainFactor) noexcept
-{
-    const auto [a, k, beta] = shelfTerms (rate, cornerHz, q, gainFactor);
-    return { a * ((a + 1.0f) - (a - 1.0f) * k + beta), 2.0f * a * ((a - 1.0f) - (a + 1.0f) * k),
-             a * ((a + 1.0f) - (a - 1.0f) * k - beta), (a + 1.0f) + (a - 1.0f) * k + beta,
-             -2.0f * ((a - 1.0f) + (a + 1.0f) * k),    (a + 1.0f) + (a - 1.0f) * k - beta };
-}
-
-ToneStack::ShelfDesign ToneStack::designHighShelf (double rate, float cornerHz, float q, float gainFactor) noexcept
-{
-    const auto [a, k, beta] = shelfTerms (rate, cornerHz, q, gainFactor);
-    return { a * ((a + 1.0f) + (a - 1.0f) * k + beta), -2.0f * a * ((a - 1.0f) + (a + 1.0f) * k),
-             a * ((a + 1.0f) + (a - 1.0f) * k - beta), (a + 1.0f) - (a - 1.0f) * k + beta,
-             2.0f * ((a - 1.0f) - (a + 1.0f) * k),     (a + 1.0f) - (a - 1.0f) * k - beta };
-}
-
-std::array<ToneStack::ShelfDesign, 2> ToneStack::designTilt (double rate, float newTilt) noexcept
-{
-    const auto tiltDb = tiltRangeDb * newTilt;
-    return { designLowShelf (rate, lowShelfHz, shelfQ, juce::Decibels::decibelsToGain (-tiltDb)),
-             designHighShelf (rate, highShelfHz, shelfQ, juce::Decibels::decibelsToGain (tiltDb)) };
-}
-
-void ToneStack::Shelf::design (const ShelfDesign& raw) noexcept
-{
-    // Multiplied by the reciprocal of a0, as the framework normalises.
-    const auto a0Inverse = raw[3] != 0.0f ? 1.0f / raw[3] : 0.0f;
-    b0 = raw[0] * a0Inverse;
-    b1 = raw[1] * a0Inverse;
-    b2 = raw[2] * a0Inverse;
-    a1 = raw[4] * a0Inverse;
-    a2 = raw[5] * a0Inverse;
-}
 
 void ToneStack::prepare (double newSampleRate)
 {
@@ -73,7 +43,8 @@ void ToneStack::prepare (double newSampleRate)
 
 void ToneStack::reset() noexcept
 {
-    states = {};
+    lowShelf.reset();
+    highShelf.reset();
 }
 
 void ToneStack::setControls (const Controls& controls, bool snap) noexcept
@@ -87,56 +58,59 @@ void ToneStack::updateTiltFilters (float newTilt) noexcept
         return;
 
     lastTilt = newTilt;
-    // Both channels share the designs; their states carry on.
-    const auto [low, high] = designTilt (sampleRate, newTilt);
-    lowShelf.design (low);
-    highShelf.design (high);
+    using Designs = juce::dsp::IIR::ArrayCoefficients<float>;
+    const auto tiltDb = tiltRangeDb * newTilt;
+    lowShelf.coefficients =
+        inEveryLane (Designs::makeLowShelf (sampleRate, lowShelfHz, shelfQ, juce::Decibels::decibelsToGain (-tiltDb)));
+    highShelf.coefficients =
+        inEveryLane (Designs::makeHighShelf (sampleRate, highShelfHz, shelfQ, juce::Decibels::decibelsToGain (tiltDb)));
+}
+
+bool ToneStack::isResting() const noexcept
+{
+    // A flat shelf is y = 1 · x + s1 with states b1 · x − a1 · y + s2 = 0 and b2 · x − a2 · y = 0:
+    // on clear states it gives every sample back exactly.
+    const auto flat = [] (const Shelf& shelf)
+    {
+        const auto& c = shelf.coefficients;
+        return c.b0[0] == 1.0f && c.b1[0] == c.a1[0] && c.b2[0] == c.a2[0];
+    };
+    const auto clear = [] (const Shelf& shelf)
+    {
+        for (int lane = 0; lane < 4; ++lane)
+            if (shelf.s1[lane] != 0.0f || shelf.s2[lane] != 0.0f)
+                return false;
+        return true;
+    };
+    return flat (lowShelf) && flat (highShelf) && clear (lowShelf) && clear (highShelf);
 }
 
 void ToneStack::process (juce::AudioBuffer<float>& buffer) noexcept
 {
     updateTiltFilters (tilt.skip (buffer.getNumSamples()));
 
-    // Flat designs on clear states give every sample back exactly: y = 1 · x + 0, and the states
-    // stay b1 · x − a1 · y + 0 = 0. Flat is where the tilt rests by default.
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), maxChannels);
-    const bool flat = lowShelf.isIdentity() && highShelf.isIdentity();
-    if (numChannels == 0
-        || (flat && std::all_of (states.begin(), states.end(), [] (const auto& s) { return s.isClear(); })))
+    // Flat is where the tilt rests by default.
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);
+    if (numChannels == 0 || isResting())
         return;
 
-    const auto lo = lowShelf, hi = highShelf;
-    const auto numSamples = buffer.getNumSamples();
-
-    // Both shelves in one pass, and both channels side by side, so that each channel's chain of
-    // dependent steps overlaps the other's. Each step is the framework's, term for term.
-    std::array<float*, maxChannels> io { buffer.getWritePointer (0),
-                                         numChannels > 1 ? buffer.getWritePointer (1) : nullptr };
-    auto runSample = [&lo, &hi] (float x, ChannelState& s) noexcept
+    // Both shelves in one pass, both channels side by side. A mono block runs its channel in both
+    // lanes and keeps one.
+    auto low = lowShelf, high = highShelf;
+    auto* left = buffer.getWritePointer (0);
+    auto* right = numChannels > 1 ? buffer.getWritePointer (1) : left;
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
     {
-        const auto y = (x * lo.b0) + s.low1;
-        s.low1 = (x * lo.b1) - (y * lo.a1) + s.low2;
-        s.low2 = (x * lo.b2) - (y * lo.a2);
-
-        const auto z = (y * hi.b0) + s.high1;
-        s.high1 = (y * hi.b1) - (z * hi.a1) + s.high2;
-        s.high2 = (y * hi.b2) - (z * hi.a2);
-        return z;
-    };
-
-    auto left = states[0], right = states[1];
-    for (int i = 0; i < numSamples; ++i)
-    {
-        io[0][i] = runSample (io[0][i], left);
-        if (numChannels > 1)
-            io[1][i] = runSample (io[1][i], right);
+        const auto y = high.process (low.process (quad (left[i], right[i], 0.0f, 0.0f)));
+        right[i] = y[1];
+        left[i] = y[0];
     }
 
-    // The framework rounds states this close to zero down to it after every block, which is also
-    // what lets a flat tilt's ringing end.
-    for (auto* s : { &left, &right })
-        for (auto* v : { &s->low1, &s->low2, &s->high1, &s->high2 })
-            if (! (*v < -1.0e-8f || *v > 1.0e-8f))
-                *v = 0.0f;
-    states = { left, right };
+    for (auto* shelf : { &low, &high })
+    {
+        shelf->s1 = zeroWhenTiny (shelf->s1);
+        shelf->s2 = zeroWhenTiny (shelf->s2);
+    }
+    lowShelf = low;
+    highShelf = high;
 }

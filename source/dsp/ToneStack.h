@@ -1,8 +1,10 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "dsp/Biquad.h"
+#include "dsp/Lanes.h"
 
-#include <array>
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <limits>
 
 /** The tone tilt: a low shelf at 400 Hz and a high shelf at 2500 Hz moving in opposite directions,
@@ -34,40 +36,18 @@ public:
 
     const Ramp& getTilt() const noexcept { return tilt; }
 
-    /** Raw coefficients b0, b1, b2, a0, a1, a2 of a shelf before normalisation. */
-    using ShelfDesign = std::array<float, 6>;
-    /** The shelves for tilt −1 … 1 at a sample rate: low first, then high. */
-    static std::array<ShelfDesign, 2> designTilt (double sampleRate, float tilt) noexcept;
-
-    static constexpr int maxChannels = 2;
-
 private:
-    /** A biquad in transposed direct form II, its coefficients divided by a0 (b0, b1, b2, a1, a2),
-        computed exactly as the framework's IIR filter computes them, sample for sample. */
-    struct Shelf
-    {
-        void design (const ShelfDesign& raw) noexcept;
-        bool isIdentity() const noexcept { return b0 == 1.0f && b1 == a1 && b2 == a2; }
-
-        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-    };
-
-    /** One channel's states of the two shelves. */
-    struct ChannelState
-    {
-        float low1 = 0.0f, low2 = 0.0f, high1 = 0.0f, high2 = 0.0f;
-        bool isClear() const noexcept { return low1 == 0.0f && low2 == 0.0f && high1 == 0.0f && high2 == 0.0f; }
-    };
+    using Shelf = Biquad<Lanes::Float4>;
 
     /** Redesigns both shelves for tilt −1 … 1 when it differs from the last design. */
     void updateTiltFilters (float newTilt) noexcept;
 
-    static ShelfDesign designLowShelf (double sampleRate, float cornerHz, float q, float gainFactor) noexcept;
-    static ShelfDesign designHighShelf (double sampleRate, float cornerHz, float q, float gainFactor) noexcept;
+    /** True when both shelves pass the signal as it is and hold nothing. */
+    bool isResting() const noexcept;
 
     double sampleRate = 48000.0;
+    // Left and right side by side in lanes 0 and 1; lanes 2 and 3 carry silence.
     Shelf lowShelf, highShelf;
-    std::array<ChannelState, maxChannels> states {};
     float lastTilt = std::numeric_limits<float>::quiet_NaN();
     Ramp tilt;
 };

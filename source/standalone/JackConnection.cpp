@@ -30,11 +30,12 @@ std::unique_ptr<juce::XmlElement> setupForRunningServer (juce::AudioIODeviceType
 
 //==============================================================================
 JackReconnector::JackReconnector (juce::AudioDeviceManager& manager, int numInputs, int numOutputs,
-                                  std::function<void (bool)> onWaitingChanged)
+                                  std::function<void (DeviceState)> onStateChanged, bool nothingChosen)
     : deviceManager (manager),
       numInputChannels (numInputs),
       numOutputChannels (numOutputs),
-      waitingChanged (std::move (onWaitingChanged))
+      stateChanged (std::move (onStateChanged)),
+      joinJackWhenItStarts (nothingChosen)
 {
     startTimer (intervalMs);
 }
@@ -50,54 +51,64 @@ void JackReconnector::check()
     const auto wantsJack =
         remembered != nullptr && remembered->getStringAttribute ("deviceType") == JackConnection::typeName;
 
-    if (! wantsJack || jackIsOpen())
-    {
-        setWaiting (false);
-        return;
-    }
+    if (wantsJack && ! jackIsOpen())
+        connect (remembered.get());
+    else if (joinJackWhenItStarts && ! deviceIsOpen())
+        connect (nullptr);
 
-    setWaiting (true);
-    reconnect (*remembered);
-    if (jackIsOpen())
-        setWaiting (false);
+    // Whatever opened the device, the user's choice or this watch, it is a choice from now on.
+    if (deviceIsOpen())
+        joinJackWhenItStarts = false;
+
+    if (wantsJack)
+        setState (jackIsOpen() ? DeviceState::open : DeviceState::waitingForJack);
+    else
+        setState (deviceIsOpen() ? DeviceState::open : DeviceState::none);
+}
+
+bool JackReconnector::deviceIsOpen() const
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    return device != nullptr && device->isOpen();
 }
 
 bool JackReconnector::jackIsOpen() const
 {
     // A JACK device whose server has shut down stays the current device but is no longer open;
     // the device manager is not told.
-    auto* device = deviceManager.getCurrentAudioDevice();
-    return device != nullptr && device->getTypeName() == JackConnection::typeName && device->isOpen();
+    return deviceIsOpen() && deviceManager.getCurrentAudioDevice()->getTypeName() == JackConnection::typeName;
 }
 
-void JackReconnector::reconnect (const juce::XmlElement& remembered)
+void JackReconnector::connect (const juce::XmlElement* remembered)
 {
     for (auto* type : deviceManager.getAvailableDeviceTypes())
     {
         if (type->getTypeName() != JackConnection::typeName)
             continue;
 
-        const auto setup = JackConnection::setupForRunningServer (*type, &remembered);
+        const auto setup = JackConnection::setupForRunningServer (*type, remembered);
         if (setup == nullptr)
             return;
 
-        // The dead device still holds the old server's client; only a new device gets a new one.
+        // A dead device still holds the old server's client; only a new device gets a new one.
         deviceManager.closeAudioDevice();
         deviceManager.initialise (numInputChannels, numOutputChannels, setup.get(), false);
         return;
     }
 }
 
-void JackReconnector::setWaiting (bool shouldWait)
+void JackReconnector::setState (DeviceState newState)
 {
-    if (shouldWait == waiting)
+    if (newState == state)
         return;
 
-    waiting = shouldWait;
-    juce::Logger::writeToLog (waiting ? "Ambrel: no JACK server; reconnecting when it returns"
-                                      : "Ambrel: audio device open again");
-    if (waitingChanged)
-        waitingChanged (waiting);
+    state = newState;
+    juce::Logger::writeToLog (state == DeviceState::waitingForJack
+                                  ? "Ambrel: no JACK server; reconnecting when it returns"
+                              : state == DeviceState::none ? "Ambrel: no audio device open"
+                                                           : "Ambrel: audio device open");
+    if (stateChanged)
+        stateChanged (state);
 }
 
 //==============================================================================
@@ -107,33 +118,49 @@ const juce::Colour noticeFill { 0xfff2b33d };
 const juce::Colour noticeText { 0xff2a1a00 };
 } // namespace
 
-JackNotice::JackNotice()
+DeviceNotice::DeviceNotice()
 {
     setInterceptsMouseClicks (false, false);
-    setTitle (getText());
 }
 
-juce::String JackNotice::getText()
+void DeviceNotice::setState (DeviceState newState)
 {
-    return juce::String::fromUTF8 ("JACK server not running \xe2\x80\x94 Ambrel reconnects when it returns");
+    state = newState;
+    setTitle (textFor (state));
+    setVisible (state != DeviceState::open);
+    repaint();
 }
 
-juce::Font JackNotice::fontFor (int height)
+juce::String DeviceNotice::textFor (DeviceState state)
+{
+    switch (state)
+    {
+        case DeviceState::waitingForJack:
+            return juce::String::fromUTF8 ("JACK server not running \xe2\x80\x94 Ambrel reconnects when it returns");
+        case DeviceState::none:
+            return juce::String::fromUTF8 ("No audio device \xe2\x80\x94 choose one in Options");
+        case DeviceState::open:
+            break;
+    }
+    return {};
+}
+
+juce::Font DeviceNotice::fontFor (int height)
 {
     return juce::Font (juce::jmax (10.0f, static_cast<float> (height) * 0.68f), juce::Font::bold);
 }
 
-void JackNotice::paint (juce::Graphics& g)
+void DeviceNotice::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
     g.setColour (noticeFill);
     g.fillRoundedRectangle (bounds, bounds.getHeight() * 0.5f);
     g.setColour (noticeText);
     g.setFont (fontFor (getHeight()));
-    g.drawFittedText (getText(), getLocalBounds().reduced (getHeight() / 2, 0), juce::Justification::centred, 1);
+    g.drawFittedText (textFor (state), getLocalBounds().reduced (getHeight() / 2, 0), juce::Justification::centred, 1);
 }
 
-int JackNotice::getIdealWidth (int height)
+int DeviceNotice::getIdealWidth (int height) const
 {
-    return juce::roundToInt (fontFor (height).getStringWidthFloat (getText())) + height;
+    return juce::roundToInt (fontFor (height).getStringWidthFloat (textFor (state))) + height;
 }

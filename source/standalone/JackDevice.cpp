@@ -3,12 +3,14 @@
 #include "standalone/JackConnection.h"
 
 #include <jack/jack.h>
+#include <jack/midiport.h>
 
 #include <dlfcn.h>
 
 namespace
 {
 constexpr auto clientName = "Ambrel";
+constexpr auto midiPortName = "midi_in";
 constexpr int numChannels = 2;
 
 /** The JACK functions the device uses, from the library loaded at run time. */
@@ -30,6 +32,8 @@ struct JackLibrary
     decltype (&::jack_on_info_shutdown) onInfoShutdown = nullptr;
     decltype (&::jack_set_error_function) setErrorFunction = nullptr;
     decltype (&::jack_set_info_function) setInfoFunction = nullptr;
+    decltype (&::jack_midi_get_event_count) midiGetEventCount = nullptr;
+    decltype (&::jack_midi_event_get) midiEventGet = nullptr;
 
     /** The loaded library, or null when it is not installed or lacks a function. */
     static const JackLibrary* get()
@@ -63,7 +67,8 @@ private:
             && resolve (result.onInfoShutdown, "jack_on_info_shutdown")
             && resolve (result.setErrorFunction, "jack_set_error_function")
             && resolve (result.setInfoFunction, "jack_set_info_function")
-            && resolve (result.clientOpen, "jack_client_open");
+            && resolve (result.midiGetEventCount, "jack_midi_get_event_count")
+            && resolve (result.midiEventGet, "jack_midi_event_get") && resolve (result.clientOpen, "jack_client_open");
         if (! complete)
         {
             result.clientOpen = nullptr;
@@ -85,11 +90,12 @@ jack_client_t* openClient (const JackLibrary& jack, const char* name)
     return jack.clientOpen (name, JackNoStartServer, &status);
 }
 
-/** The app's client on a JACK server, as an audio device. */
+/** The app's client on a JACK server, as an audio device, with a MIDI input whose messages go to
+    the type's MIDI handler. */
 class JackDevice : public juce::AudioIODevice
 {
 public:
-    explicit JackDevice (const JackLibrary& library)
+    JackDevice (const JackLibrary& library, const MidiRelay::Handler& midiHandler)
         : AudioIODevice (JackDeviceType::serverName, JackConnection::typeName), jack (library)
     {
         client = openClient (jack, clientName);
@@ -106,6 +112,11 @@ public:
                 jack.portRegister (client, ("in_" + suffix).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
             outputPorts[channel] =
                 jack.portRegister (client, ("out_" + suffix).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        }
+        if (midiHandler)
+        {
+            midiPort = jack.portRegister (client, midiPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+            midiRelay = std::make_unique<MidiRelay> (midiHandler);
         }
         jack.setProcessCallback (client, processCallback, this);
         jack.onInfoShutdown (client, shutdownCallback, this);
@@ -216,11 +227,40 @@ private:
         };
         join (inputPorts, activeInputs, JackPortIsOutput, true);
         join (outputPorts, activeOutputs, JackPortIsInput, false);
+
+        // Every hardware MIDI input the server offers (a bridge of the sound card's or the USB
+        // controller's ports) reaches the app, so that a foot controller works without patching.
+        if (midiPort == nullptr)
+            return;
+        if (const auto midiSources =
+                jack.getPorts (client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsPhysical | JackPortIsOutput))
+        {
+            for (auto** source = midiSources; *source != nullptr; ++source)
+                jack.connect (client, *source, jack.portName (midiPort));
+            jack.free (midiSources);
+        }
+    }
+
+    /** Hands this cycle's MIDI messages to the relay thread. */
+    void relayMidi (jack_nframes_t numFrames) noexcept
+    {
+        if (midiPort == nullptr)
+            return;
+        auto* buffer = jack.portGetBuffer (midiPort, numFrames);
+        const auto count = jack.midiGetEventCount (buffer);
+        for (uint32_t index = 0; index < count; ++index)
+        {
+            jack_midi_event_t event {};
+            if (jack.midiEventGet (&event, buffer, index) == 0)
+                midiRelay->push (event.buffer, event.size);
+        }
     }
 
     /** The JACK library's process thread. The channels handed on are those opened, every cycle. */
     int process (jack_nframes_t numFrames)
     {
+        relayMidi (numFrames);
+
         const float* inputs[numChannels] {};
         float* outputs[numChannels] {};
         int numInputs = 0, numOutputs = 0;
@@ -264,6 +304,8 @@ private:
     jack_client_t* client = nullptr;
     jack_port_t* inputPorts[numChannels] {};
     jack_port_t* outputPorts[numChannels] {};
+    jack_port_t* midiPort = nullptr;
+    std::unique_ptr<MidiRelay> midiRelay;
     juce::BigInteger activeInputs, activeOutputs;
     juce::String lastError;
     bool opened = false;
@@ -274,7 +316,10 @@ private:
 };
 } // namespace
 
-JackDeviceType::JackDeviceType() : AudioIODeviceType (JackConnection::typeName) {}
+JackDeviceType::JackDeviceType (MidiRelay::Handler handler)
+    : AudioIODeviceType (JackConnection::typeName), midiHandler (std::move (handler))
+{
+}
 
 void JackDeviceType::scanForDevices()
 {
@@ -312,5 +357,5 @@ juce::AudioIODevice* JackDeviceType::createDevice (const juce::String& outputDev
     const auto* jack = JackLibrary::get();
     if (jack == nullptr || (! names.contains (outputDeviceName) && ! names.contains (inputDeviceName)))
         return nullptr;
-    return new JackDevice (*jack);
+    return new JackDevice (*jack, midiHandler);
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "standalone/MidiRelay.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 /** JACK as an audio device type of the standalone: one device, the running JACK server (JACK
     itself or PipeWire's JACK), on which the app is the client "Ambrel" with two inputs and two
-    outputs joined to the system's first capture and playback ports.
+    outputs joined to the system's first capture and playback ports, and, when the type has a MIDI
+    handler, the MIDI input "midi_in" joined to every hardware MIDI port the server offers.
 
     The framework has a JACK device of its own, but it does not survive its server: when the
     server stops, it keeps looking at its ports from the message thread, and the JACK library
@@ -16,7 +19,9 @@
 class JackDeviceType : public juce::AudioIODeviceType
 {
 public:
-    JackDeviceType();
+    /** `midiHandler`, when given, receives the messages of each device's MIDI input on a thread
+        of the device's own (not the audio thread). */
+    explicit JackDeviceType (MidiRelay::Handler midiHandler = {});
 
     void scanForDevices() override;
     juce::StringArray getDeviceNames (bool wantInputNames) const override;
@@ -31,6 +36,7 @@ public:
 
 private:
     juce::StringArray names;
+    MidiRelay::Handler midiHandler;
 
     JUCE_DECLARE_NON_COPYABLE (JackDeviceType)
 };

@@ -1,3 +1,4 @@
+#include "dsp/DelayLine.h"
 #include "dsp/Flutter.h"
 #include "dsp/FrequencyLimits.h"
 #include "dsp/Interpolation.h"
@@ -72,39 +73,58 @@ TEST (Flutter, TheNormaliserBringsFilteredNoiseToAThirdOfTheRange)
     }
 }
 
-TEST (Interpolation, CatmullRomIsExactOnSamplesAndWrapsBothWays)
+TEST (DelayLine, ReadsBackWhatWasWrittenAtAnyDelay)
 {
-    const std::vector<float> ring { 0.3f, -0.7f, 0.2f, 0.9f, -0.4f, 0.6f, -0.1f, 0.5f };
-    constexpr int mask = 7;
-    for (int i = -8; i < 16; ++i)
-        EXPECT_EQ (Interpolation::catmullRomInMaskedRing (ring.data(), mask, static_cast<float> (i)),
-                   ring[static_cast<size_t> (i & mask)])
-            << i;
+    // Five places asked for: a ring of eight, filled twice round.
+    DelayLine line;
+    line.setMinimumSize (5);
+    ASSERT_EQ (line.getSize(), 8);
+    for (int i = 0; i < 13; ++i)
+        line.push (static_cast<float> (i));
+    for (int delay = 1; delay <= 8; ++delay)
+        EXPECT_EQ (line.delayed (delay), static_cast<float> (13 - delay)) << delay;
 
-    // Half-way between the last and the first sample: (−y₋₁ + 9y₀ + 9y₁ − y₂) / 16 of the wrapped
-    // neighbours ring[6], ring[7], ring[0], ring[1].
-    const auto halfWay = (-ring[6] + 9.0f * ring[7] + 9.0f * ring[0] - ring[1]) / 16.0f;
-    EXPECT_NEAR (Interpolation::catmullRomInMaskedRing (ring.data(), mask, -0.5f), halfWay, 1e-6f);
-    EXPECT_NEAR (Interpolation::catmullRomInMaskedRing (ring.data(), mask, 7.5f), halfWay, 1e-6f);
-    EXPECT_NEAR (Interpolation::catmullRomInRing (ring.data(), 8, 7, 0.5f), halfWay, 1e-6f);
+    // A block written across the end of the ring and read back across it, then a reset.
+    const std::vector<float> block { 0.5f, -0.25f, 0.75f, 1.0f, -1.0f, 0.125f };
+    line.push (block.data(), static_cast<int> (block.size()));
+    std::vector<float> back (block.size());
+    line.read (line.getWritePosition() - static_cast<int> (block.size()), back.data(), static_cast<int> (back.size()));
+    EXPECT_EQ (back, block);
+    EXPECT_EQ (line.delayed (7), 12.0f);
 
-    // A straight line comes back exactly between the samples.
-    const std::vector<float> line { 0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f };
-    EXPECT_NEAR (Interpolation::catmullRomInMaskedRing (line.data(), mask, 3.25f), 3.25f, 1e-6f);
-    EXPECT_NEAR (Interpolation::catmullRomInRing (line.data(), 8, 3, 0.25f), 3.25f, 1e-6f);
+    line.reset();
+    EXPECT_EQ (line.getWritePosition(), 0);
+    for (int delay = 1; delay <= 8; ++delay)
+        EXPECT_EQ (line.delayed (delay), 0.0f);
 }
 
-TEST (Interpolation, ARingOfAnyLengthWrapsAtItsOwnEnd)
+TEST (DelayLine, ReadsBetweenSamplesExactlyOnThemAndOnAStraightLine)
 {
-    // Five samples: the neighbours of the first and the last two wrap around the end.
-    const std::vector<float> ring { 0.3f, -0.7f, 0.2f, 0.9f, -0.4f };
-    constexpr int length = 5;
-    for (int k = 0; k < length; ++k)
+    const std::vector<float> samples { 0.3f, -0.7f, 0.2f, 0.9f, -0.4f, 0.6f, -0.1f, 0.5f };
+    DelayLine ring;
+    ring.setMinimumSize (8);
+    ring.push (samples.data(), 8);
+    for (int i = -8; i < 16; ++i)
     {
-        const auto at = [&ring] (int i) { return ring[static_cast<size_t> ((i + length) % length)]; };
-        EXPECT_EQ (Interpolation::catmullRomInRing (ring.data(), length, k, 0.3f),
-                   Interpolation::catmullRom (at (k - 1), at (k), at (k + 1), at (k + 2), 0.3f))
-            << k;
+        const auto expected = samples[static_cast<size_t> (i & 7)];
+        EXPECT_EQ (ring.cubicAt (static_cast<float> (i)), expected) << i;
+        EXPECT_EQ (ring.linearAt (static_cast<float> (i)), expected) << i;
     }
+
+    // Half-way between the last and the first sample: (−y₋₁ + 9y₀ + 9y₁ − y₂) / 16 of the wrapped
+    // neighbours, from either side of the ring's start.
+    const auto halfWay = (-samples[6] + 9.0f * samples[7] + 9.0f * samples[0] - samples[1]) / 16.0f;
+    EXPECT_NEAR (ring.cubicAt (-0.5f), halfWay, 1e-6f);
+    EXPECT_NEAR (ring.cubicAt (7.5f), halfWay, 1e-6f);
+    EXPECT_NEAR (ring.cubic (7, 0.5f), halfWay, 1e-6f);
+    EXPECT_NEAR (ring.linear (-1, 0.25f), samples[7] + 0.25f * (samples[0] - samples[7]), 1e-6f);
+
+    // A straight line comes back exactly between the samples.
+    DelayLine line;
+    line.setMinimumSize (8);
+    for (int i = 0; i < 8; ++i)
+        line.push (static_cast<float> (i));
+    EXPECT_NEAR (line.cubicAt (3.25f), 3.25f, 1e-6f);
+    EXPECT_NEAR (line.cubic (3, 0.25f), 3.25f, 1e-6f);
     EXPECT_EQ (Interpolation::linear (2.0f, 4.0f, 0.25f), 2.5f);
 }

@@ -72,3 +72,19 @@ TEST (FrameworkRandom, JumpingAheadLandsWhereDrawingOneByOneDoes)
                 << seed << " " << draws;
         }
 }
+
+TEST (FrameworkRandom, InlineDrawsFollowTheGeneratorAndHandItsSeedBack)
+{
+    juce::Random reference (45), followed (45);
+    {
+        FrameworkRandom::Draws draws (followed);
+        for (int i = 0; i < 3000; ++i)
+        {
+            if (i % 3 == 2)
+                ASSERT_EQ (draws.nextBool(), reference.nextBool()) << "draw " << i;
+            else
+                ASSERT_EQ (draws.nextFloat(), reference.nextFloat()) << "draw " << i;
+        }
+    }
+    EXPECT_EQ (followed.getSeed(), reference.getSeed());
+}

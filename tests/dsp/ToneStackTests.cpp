@@ -85,12 +85,6 @@ TEST (ToneStack, GivesTheFrameworksShelfFilters)
     ToneStack tone;
     tone.prepare (rate);
     std::array<Filter, 2> low, high; // per channel
-    std::array<Coefficients::Ptr, 2> designs { new Coefficients(), new Coefficients() };
-    for (int c = 0; c < 2; ++c)
-    {
-        low[(size_t) c].coefficients = designs[0];
-        high[(size_t) c].coefficients = designs[1];
-    }
 
     auto input = noise (block * 40);
     auto reference = input;
@@ -98,14 +92,17 @@ TEST (ToneStack, GivesTheFrameworksShelfFilters)
     {
         const auto tilt = tilts[(size_t) (b / 5) % std::size (tilts)];
         tone.setControls ({ tilt }, true);
-        const auto [lowDesign, highDesign] = ToneStack::designTilt (rate, tilt);
-        *designs[0] = lowDesign;
-        *designs[1] = highDesign;
+        // −6 dB … +6 dB at 400 Hz and 2500 Hz, in opposite directions.
+        const auto gain = juce::Decibels::decibelsToGain (6.0f * tilt);
+        const auto lowDesign = Coefficients::makeLowShelf (rate, 400.0f, 0.707f, 1.0f / gain);
+        const auto highDesign = Coefficients::makeHighShelf (rate, 2500.0f, 0.707f, gain);
 
         juce::AudioBuffer<float> view (input.getArrayOfWritePointers(), 2, b * block, block);
         tone.process (view);
         for (int c = 0; c < 2; ++c)
         {
+            *low[(size_t) c].coefficients = *lowDesign;
+            *high[(size_t) c].coefficients = *highDesign;
             juce::dsp::AudioBlock<float> channel (reference.getArrayOfWritePointers() + c, 1,
                                                   static_cast<size_t> (b * block), block);
             const juce::dsp::ProcessContextReplacing<float> context (channel);

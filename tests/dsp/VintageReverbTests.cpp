@@ -349,6 +349,8 @@ TEST (VintageReverb, LineLengthsAtBothRates)
     const auto lengths = tiny.getLineLengths();
     EXPECT_EQ (lengths.diffusers, (std::array<int, 4> { 1, 1, 1, 1 }));
     EXPECT_EQ (lengths.preDelay, 1);
+    // The spring's lines stay longer than the chain of 36 allpasses their feedback runs through.
+    EXPECT_EQ (lengths.spring, (std::array<int, 3> { 37, 37, 37 }));
     EXPECT_NEAR (tiny.getDispersionCoefficient(), 0.3f, 1e-6f);
 }
 
@@ -598,10 +600,10 @@ TEST (VintageReverb, TailRingsOnAfterSwitchingOffThenProcessingStops)
 TEST (VintageReverb, MatchesThePlainPerSampleFormula)
 {
     // Loud enough to drive the spring's tanh well into its curve; ramps, crossfades (including a
-    // reversal before the end), odd block sizes and a rate with lines shorter than the dispersion
-    // chain are all compared sample by sample.
+    // reversal before the end), odd block sizes and the lowest rate the plugin is run at are all
+    // compared sample by sample.
     const int blockSizes[] = { 512, 1, 37, 256, 480, 3, 1024, 100 };
-    for (double rate : { 48000.0, 44100.0, 8000.0, 1000.0 })
+    for (double rate : { 48000.0, 44100.0, 8000.0 })
         for (int channels : { 2, 1 })
         {
             Settings settings { 0.8f, 0.7f, 1.0f, 0.0f, 0.3f, 0.0f };

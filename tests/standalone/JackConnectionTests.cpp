@@ -1,124 +1,10 @@
+#include "standalone/FakeDevices.h"
 #include "standalone/JackConnection.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-/** A server that can be stopped and started. While it runs, its device type lists one client;
-    when it stops, the open devices close themselves without telling anyone, as the framework's
-    JACK devices do when their server shuts down. */
-struct FakeServer
-{
-    bool running = true;
-    std::vector<juce::AudioIODevice*> devices;
-
-    void stop()
-    {
-        running = false;
-        for (auto* device : devices)
-            device->close();
-    }
-};
-
-class FakeDevice : public juce::AudioIODevice
-{
-public:
-    FakeDevice (const juce::String& deviceName, const juce::String& type, FakeServer& serverToUse)
-        : AudioIODevice (deviceName, type), server (serverToUse)
-    {
-        server.devices.push_back (this);
-    }
-
-    ~FakeDevice() override
-    {
-        close();
-        server.devices.erase (std::find (server.devices.begin(), server.devices.end(), this));
-    }
-
-    juce::StringArray getOutputChannelNames() override { return { "out 1", "out 2" }; }
-    juce::StringArray getInputChannelNames() override { return { "in 1", "in 2" }; }
-    juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { 256 }; }
-    int getDefaultBufferSize() override { return 256; }
-
-    juce::String open (const juce::BigInteger& inputs, const juce::BigInteger& outputs, double, int) override
-    {
-        if (! server.running)
-            return "no server";
-        activeInputs = inputs;
-        activeOutputs = outputs;
-        opened = true;
-        return {};
-    }
-
-    void close() override
-    {
-        stop();
-        opened = false;
-    }
-
-    bool isOpen() override { return opened; }
-
-    void start (juce::AudioIODeviceCallback* newCallback) override
-    {
-        if (! opened || newCallback == callback)
-            return;
-        if (newCallback != nullptr)
-            newCallback->audioDeviceAboutToStart (this);
-        std::swap (callback, newCallback);
-        if (newCallback != nullptr)
-            newCallback->audioDeviceStopped();
-    }
-
-    void stop() override { start (nullptr); }
-    bool isPlaying() override { return callback != nullptr; }
-    juce::String getLastError() override { return {}; }
-    int getCurrentBufferSizeSamples() override { return 256; }
-    double getCurrentSampleRate() override { return 48000.0; }
-    int getCurrentBitDepth() override { return 32; }
-    juce::BigInteger getActiveOutputChannels() const override { return activeOutputs; }
-    juce::BigInteger getActiveInputChannels() const override { return activeInputs; }
-    int getOutputLatencyInSamples() override { return 0; }
-    int getInputLatencyInSamples() override { return 0; }
-
-private:
-    FakeServer& server;
-    juce::AudioIODeviceCallback* callback = nullptr;
-    juce::BigInteger activeInputs, activeOutputs;
-    bool opened = false;
-};
-
-/** A device type whose one device, `deviceName`, is there while its server runs. */
-class FakeDeviceType : public juce::AudioIODeviceType
-{
-public:
-    FakeDeviceType (const juce::String& type, const juce::String& device, FakeServer& serverToUse)
-        : AudioIODeviceType (type), deviceName (device), server (serverToUse)
-    {
-    }
-
-    void scanForDevices() override { names = server.running ? juce::StringArray { deviceName } : juce::StringArray(); }
-    juce::StringArray getDeviceNames (bool) const override { return names; }
-    int getDefaultDeviceIndex (bool) const override { return 0; }
-    int getIndexOfDevice (juce::AudioIODevice* device, bool) const override
-    {
-        return device != nullptr ? names.indexOf (device->getName()) : -1;
-    }
-    bool hasSeparateInputsAndOutputs() const override { return true; }
-
-    juce::AudioIODevice* createDevice (const juce::String& output, const juce::String& input) override
-    {
-        if (! names.contains (output) && ! names.contains (input))
-            return nullptr;
-        return new FakeDevice (deviceName, getTypeName(), server);
-    }
-
-private:
-    juce::String deviceName;
-    FakeServer& server;
-    juce::StringArray names;
-};
-
 /** A device manager with a fake JACK server and a sound card that is always there, and a
     reconnector watching it. */
 class JackReconnectorTest : public ::testing::Test
@@ -130,11 +16,13 @@ protected:
         manager.addAudioDeviceType (std::make_unique<FakeDeviceType> (JackConnection::typeName, "system", jack));
     }
 
-    /** Opens the device set-up the standalone would find in its settings. */
-    void start (const juce::XmlElement& rememberedSetup)
+    /** Opens the device set-up the standalone would find in its settings (none: nothing chosen). */
+    void start (const juce::XmlElement* rememberedSetup)
     {
-        manager.initialise (2, 2, &rememberedSetup, true);
-        reconnector = std::make_unique<JackReconnector> (manager, 2, 2, [this] (bool w) { notices.push_back (w); });
+        const juce::XmlElement noDevice ("DEVICESETUP");
+        manager.initialise (2, 2, rememberedSetup != nullptr ? rememberedSetup : &noDevice, true);
+        reconnector = std::make_unique<JackReconnector> (
+            manager, 2, 2, [this] (DeviceState state) { notices.push_back (state); }, rememberedSetup == nullptr);
     }
 
     static std::unique_ptr<juce::XmlElement> setupOf (const juce::String& type, const juce::String& device)
@@ -155,13 +43,13 @@ protected:
     FakeServer soundCard, jack;
     juce::AudioDeviceManager manager;
     std::unique_ptr<JackReconnector> reconnector;
-    std::vector<bool> notices;
+    std::vector<DeviceState> notices;
 };
 } // namespace
 
 TEST_F (JackReconnectorTest, WaitsWhileTheServerIsGoneAndReconnectsWhenItReturns)
 {
-    start (*setupOf ("JACK", "system"));
+    start (setupOf ("JACK", "system").get());
     ASSERT_EQ (openType(), "JACK");
     reconnector->check();
     EXPECT_FALSE (reconnector->isWaiting());
@@ -176,7 +64,7 @@ TEST_F (JackReconnectorTest, WaitsWhileTheServerIsGoneAndReconnectsWhenItReturns
     reconnector->check();
     EXPECT_EQ (openType(), "JACK");
     EXPECT_FALSE (reconnector->isWaiting());
-    EXPECT_EQ (notices, (std::vector<bool> { true, false }));
+    EXPECT_EQ (notices, (std::vector<DeviceState> { DeviceState::waitingForJack, DeviceState::open }));
 
     // The remembered choice is still JACK, with the server's ports.
     const auto remembered = manager.createStateXml();
@@ -190,20 +78,20 @@ TEST_F (JackReconnectorTest, WaitsWhileTheServerIsGoneAndReconnectsWhenItReturns
 TEST_F (JackReconnectorTest, RememberedJackWithoutServerAtStartConnectsWhenOneRuns)
 {
     jack.running = false;
-    start (*setupOf ("JACK", "system"));
+    start (setupOf ("JACK", "system").get());
     reconnector->check();
     EXPECT_TRUE (reconnector->isWaiting());
 
     jack.running = true;
     reconnector->check();
     EXPECT_EQ (openType(), "JACK");
-    EXPECT_EQ (notices, (std::vector<bool> { true, false }));
+    EXPECT_EQ (notices, (std::vector<DeviceState> { DeviceState::waitingForJack, DeviceState::open }));
 }
 
 TEST_F (JackReconnectorTest, OtherDeviceChoicesAreLeftAlone)
 {
     jack.running = false;
-    start (*setupOf ("ALSA", "card"));
+    start (setupOf ("ALSA", "card").get());
     reconnector->check();
     EXPECT_EQ (openType(), "ALSA");
     EXPECT_FALSE (reconnector->isWaiting());
@@ -213,7 +101,7 @@ TEST_F (JackReconnectorTest, OtherDeviceChoicesAreLeftAlone)
 // business.
 TEST_F (JackReconnectorTest, ChoosingAnotherTypeEndsTheWatch)
 {
-    start (*setupOf ("JACK", "system"));
+    start (setupOf ("JACK", "system").get());
     manager.closeAudioDevice(); // (the framework waits 1.5 s when switching types with a device open)
     manager.setCurrentAudioDeviceType ("ALSA", true);
     ASSERT_EQ (openType(), "ALSA");
@@ -223,6 +111,48 @@ TEST_F (JackReconnectorTest, ChoosingAnotherTypeEndsTheWatch)
     EXPECT_FALSE (reconnector->isWaiting());
     EXPECT_EQ (openType(), "ALSA");
     EXPECT_TRUE (notices.empty());
+}
+
+// A first launch with no server and no sound card: nothing is open, and the app says so; a server
+// that starts is joined, and from then on it is the choice the app waits for.
+TEST_F (JackReconnectorTest, NothingChosenAndNoDeviceJoinsAServerThatStarts)
+{
+    jack.running = false;
+    soundCard.running = false;
+    start (nullptr);
+    reconnector->check();
+    EXPECT_EQ (reconnector->getState(), DeviceState::none);
+    EXPECT_EQ (openType(), "none");
+
+    jack.running = true;
+    reconnector->check();
+    EXPECT_EQ (openType(), "JACK");
+    EXPECT_EQ (notices, (std::vector<DeviceState> { DeviceState::none, DeviceState::open }));
+
+    jack.stop();
+    reconnector->check();
+    EXPECT_EQ (reconnector->getState(), DeviceState::waitingForJack);
+}
+
+// The app opened a device of its own accord (a sound card) or the user chose one: a JACK server that
+// starts later does not take it over, even once that device has gone.
+TEST_F (JackReconnectorTest, AnOpenDeviceIsKeptWhenAServerStarts)
+{
+    jack.running = false;
+    start (nullptr);
+    manager.initialiseWithDefaultDevices (2, 2);
+    ASSERT_EQ (openType(), "ALSA");
+    reconnector->check();
+
+    jack.running = true;
+    reconnector->check();
+    EXPECT_EQ (openType(), "ALSA");
+
+    soundCard.stop();
+    reconnector->check();
+    EXPECT_EQ (openType(), "none");
+    EXPECT_EQ (reconnector->getState(), DeviceState::none);
+    EXPECT_EQ (notices, (std::vector<DeviceState> { DeviceState::none }));
 }
 
 TEST (JackConnection, SetupForRunningServerFillsInWhatTheRememberedSetupLacks)
