@@ -47,17 +47,16 @@ void DeckDraw::key (juce::Graphics& g, juce::Rectangle<float> r, bool down, bool
 
 //==============================================================================
 StartStopButton::StartStopButton (juce::RangedAudioParameter& bypass)
-    : attachment (bypass,
-                  [this] (float value)
-                  {
-                      running = value < 0.5f;
-                      repaint();
-                  })
+    : link (*this, bypass,
+            [this] (float value)
+            {
+                running = value < 0.5f;
+                repaint();
+            })
 {
     setTitle ("Start / Stop");
     setTooltip ("Start / Stop: stopping brakes the record to a halt, then bypasses the effects");
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    attachment.sendInitialUpdate();
 }
 
 StartStopButton::~StartStopButton() = default;
@@ -76,7 +75,7 @@ void StartStopButton::mouseDown (const juce::MouseEvent&)
 {
     pressed = true;
     repaint();
-    attachment.setValueAsCompleteGesture (running ? 1.0f : 0.0f);
+    link.set (running ? 1.0f : 0.0f);
 }
 
 void StartStopButton::mouseUp (const juce::MouseEvent&)
@@ -121,17 +120,16 @@ void StartStopButton::paint (juce::Graphics& g)
 
 //==============================================================================
 SpeedSelector::SpeedSelector (juce::RangedAudioParameter& rpm)
-    : attachment (rpm,
-                  [this] (float value)
-                  {
-                      selected = juce::jlimit (0, 2, juce::roundToInt (value));
-                      repaint();
-                  })
+    : link (*this, rpm,
+            [this] (float value)
+            {
+                selected = juce::jlimit (0, 2, juce::roundToInt (value));
+                repaint();
+            })
 {
     setTitle ("Record Speed");
     setTooltip ("Record speed: 45 plays about 5 semitones higher than 33, 78 about 14");
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    attachment.sendInitialUpdate();
 }
 
 SpeedSelector::~SpeedSelector() = default;
@@ -176,7 +174,7 @@ void SpeedSelector::mouseDown (const juce::MouseEvent& e)
 {
     pressedKey = keyAt (e.position);
     if (pressedKey >= 0 && pressedKey != selected)
-        attachment.setValueAsCompleteGesture ((float) pressedKey);
+        link.set ((float) pressedKey);
 
     repaint();
 }
@@ -287,8 +285,9 @@ void PitchFader::Fader::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-PitchFader::PitchFader()
+PitchFader::PitchFader (juce::RangedAudioParameter& pitch) : attachment (ParameterLink::name (fader, pitch), fader)
 {
+    fader.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
     const auto repaintScale = [this] { repaint(); };
     fader.onValueChange = repaintScale;
     fader.onDragStart = repaintScale;

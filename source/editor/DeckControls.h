@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/ParameterLink.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -30,9 +32,9 @@ public:
     bool isPressed() const noexcept { return pressed; }
 
 private:
-    juce::ParameterAttachment attachment;
     bool running = true;
     bool pressed = false;
+    ParameterLink link;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StartStopButton)
 };
@@ -60,16 +62,17 @@ public:
     int getHoverKey() const noexcept { return hoverKey; }
 
 private:
-    juce::ParameterAttachment attachment;
     int selected = 0;
     int pressedKey = -1;
     int hoverKey = -1;
+    ParameterLink link;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpeedSelector)
 };
 
-/** The vertical pitch fader with its printed ±8 % scale. The editor binds the inner fader to
-    `ttPitch`; the fader snaps to the centre within 0.25 % and never jumps to a click on its track. */
+/** The vertical pitch fader with its printed ±8 % scale, bound to `ttPitch` (the inner fader
+    carries its ID). The fader snaps to the centre within 0.25 %, never jumps to a click on its
+    track, and returns to 0 % on a double-click or an Alt-click. */
 class PitchFader : public juce::Component
 {
 public:
@@ -95,7 +98,7 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Fader)
     };
 
-    PitchFader();
+    explicit PitchFader (juce::RangedAudioParameter& pitch);
     ~PitchFader() override;
 
     void paint (juce::Graphics& g) override;
@@ -108,6 +111,7 @@ public:
 
 private:
     Fader fader;
+    juce::SliderParameterAttachment attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PitchFader)
 };

@@ -204,10 +204,15 @@ juce::Image FuzzLookAndFeel::renderPlateTexture (float scale)
 }
 
 void FuzzLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                                        float startAngle, float endAngle, juce::Slider& slider)
+                                        float startAngle, float endAngle, juce::Slider&)
 {
-    const bool dimmed = slider.getProperties().getWithDefault ("dimmed", false);
-    const auto box = juce::Rectangle<int> (x, y, width, height).toFloat().reduced (3.0f);
+    drawKnob (g, { x, y, width, height }, sliderPos, startAngle, endAngle, false);
+}
+
+void FuzzLookAndFeel::drawKnob (juce::Graphics& g, juce::Rectangle<int> area, float sliderPos, float startAngle,
+                                float endAngle, bool dimmed)
+{
+    const auto box = area.toFloat().reduced (3.0f);
     const auto r = 0.5f * juce::jmin (box.getWidth(), box.getHeight());
     const auto c = box.getCentre();
     const auto angle = startAngle + sliderPos * (endAngle - startAngle);

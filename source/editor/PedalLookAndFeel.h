@@ -58,6 +58,12 @@ public:
                            float endAngle, juce::Slider& slider) override;
     juce::Font getSliderPopupFont (juce::Slider& slider) override;
 
+    /** A brass knob in `area` turned to `sliderPos` (0 … 1) between the two angles; a dimmed one
+        (of a module that is off) nearly grey. Sliders that are not knobs of the pedal are drawn
+        lit. */
+    void drawKnob (juce::Graphics& g, juce::Rectangle<int> area, float sliderPos, float startAngle, float endAngle,
+                   bool dimmed);
+
     /** A knob colour as drawn: unchanged, or nearly grey and a little darker when dimmed. */
     static juce::Colour tone (juce::Colour colour, bool dimmed);
 

@@ -1,5 +1,5 @@
-// The editor's background: enclosure, header, plates, module decoration and the texts of the
-// switch rows. Everything that is not a component of its own is painted here.
+// The editor's background: the enclosure, the header and the plates with their engravings. The
+// modules and every widget paint themselves.
 
 #include "editor/PluginEditor.h"
 
@@ -15,25 +15,9 @@ juce::Colour black (juce::uint8 alpha)
     return juce::Colours::black.withAlpha (alpha);
 }
 
-/** panelLabel with its alpha scaled by a control's current opacity (so texts fade with it). */
-juce::Colour fadedLabel (float opacity, int alpha = 255)
-{
-    return PedalColours::panelLabel.withAlpha (
-        (juce::uint8) juce::jlimit (0, 255, juce::roundToInt ((float) alpha * opacity)));
-}
-
-juce::Font captionFont()
-{
-    return PedalFonts::sans (12.0f, "Bold").withExtraKerningFactor (0.06f);
-}
-
 constexpr float plateCorner = 7.0f;
 constexpr float screwRadius = 5.5f;
 constexpr float screwInset = 13.0f;
-constexpr float stripeInset = 30.0f;    // stripes start and end this far inside a module
-constexpr float stripeGap = 10.0f;      // gap before the module switch and before a sync toggle
-constexpr float stripeGapAfter = 8.0f;  // gap after the module switch
-constexpr float stripeMinLength = 8.0f; // shorter stripes are left out
 constexpr float separatorInset = 22.0f;
 constexpr float rimClearance = 16.0f; // the chrome rim and its engraved edge lie this close to the border
 constexpr float overhang = 8.0f;      // shadows, outlines and glyphs reach less than this beyond their areas
@@ -93,10 +77,7 @@ void SorvaneAudioProcessorEditor::paintFace (juce::Graphics& g)
     if (isPainted (g, pedalArea.expanded (overhang)))
     {
         paintPlate (g, pedalArea);
-        paintModuleDecor (g);
-        for (auto* row : { &fuzzType, &tremShape, &verbType })
-            paintSwitchRow (g, *row);
-        paintChoiceRow (g);
+        paintModuleSeparators (g);
     }
 
     if (isPainted (g, masterArea.expanded (overhang)))
@@ -144,65 +125,22 @@ void SorvaneAudioProcessorEditor::paintHeader (juce::Graphics& g)
     g.drawText ("SOUND", band, juce::Justification::centredLeft, true);
 }
 
-void SorvaneAudioProcessorEditor::paintModuleDecor (juce::Graphics& g)
+void SorvaneAudioProcessorEditor::paintModuleSeparators (juce::Graphics& g)
 {
-    const Module* modules[] = { &fuzzModule, &tremModule, &echoModule, &verbModule };
-
-    // Engraved separators above the second, third and fourth module.
+    // Engraved lines above the second, third and fourth module.
     const auto lineStart = pedalArea.getX() + separatorInset;
     const auto lineLength = pedalArea.getRight() - separatorInset - lineStart;
-    if (lineLength > 0.0f)
+    if (lineLength <= 0.0f)
+        return;
+
+    for (size_t i = 1; i < modules.size(); ++i)
     {
-        for (int i = 1; i < 4; ++i)
-        {
-            const auto y = (float) (juce::roundToInt (modules[i]->bounds.getY()) - 1);
-            g.setColour (black (0x52));
-            g.fillRect (lineStart, y, lineLength, 1.0f);
-            g.setColour (white (0x8c));
-            g.fillRect (lineStart, y + 1.0f, lineLength, 1.0f);
-        }
+        const auto y = (float) (modules[i]->getY() - 1);
+        g.setColour (black (0x52));
+        g.fillRect (lineStart, y, lineLength, 1.0f);
+        g.setColour (white (0x8c));
+        g.fillRect (lineStart, y + 1.0f, lineLength, 1.0f);
     }
-
-    // Header stripes on both sides of the module switch, faded while the module is off.
-    for (auto* module : modules)
-    {
-        const auto switchBounds = module->toggle->getBounds().toFloat();
-        const auto cy = switchBounds.getCentreY();
-        const auto stripeEnd = module->sync != nullptr ? (float) module->sync->getX() - stripeGap
-                                                       : module->bounds.getRight() - stripeInset;
-        const std::pair<float, float> stripes[] = {
-            { module->bounds.getX() + stripeInset, switchBounds.getX() - stripeGap },
-            { switchBounds.getRight() + stripeGapAfter, stripeEnd },
-        };
-
-        const auto colour = module->colour.darker (0.15f).withAlpha ((juce::uint8) (module->on ? 0xe6 : 0x4c));
-
-        for (const auto& [start, end] : stripes)
-        {
-            const auto length = end - start;
-            if (length < stripeMinLength)
-                continue;
-
-            g.setColour (white (0x73));
-            g.fillRoundedRectangle (start, cy, length, 2.5f, 1.2f);
-            g.setColour (colour);
-            g.fillRoundedRectangle (start, cy - 1.0f, length, 2.5f, 1.2f);
-        }
-    }
-}
-
-void SorvaneAudioProcessorEditor::paintChoiceRow (juce::Graphics& g)
-{
-    const auto& row = echoStereo;
-    const auto cell = row.area;
-    g.setColour (fadedLabel (row.getAlpha()));
-
-    const auto selected = row.choices[row.index].toUpperCase();
-    PedalDraw::fittedText (g, selected, PedalFonts::sans (10.0f, "Bold").withExtraKerningFactor (0.03f),
-                           { cell.getX(), (float) row.getBottom() + 3.0f, cell.getWidth(), 14.0f },
-                           juce::Justification::centred, 1, 0.8f);
-    PedalDraw::fittedText (g, row.caption, captionFont(), cell.withTop (cell.getBottom() - 18.0f),
-                           juce::Justification::centred, 1, 0.8f);
 }
 
 void SorvaneAudioProcessorEditor::paintPlate (juce::Graphics& g, juce::Rectangle<float> r)
@@ -242,32 +180,4 @@ void SorvaneAudioProcessorEditor::paintPlate (juce::Graphics& g, juce::Rectangle
     PedalDraw::screw (g, { right, top }, screwRadius, 1.1f);
     PedalDraw::screw (g, { left, bottom }, screwRadius, 0.7f);
     PedalDraw::screw (g, { right, bottom }, screwRadius, 0.1f);
-}
-
-void SorvaneAudioProcessorEditor::paintSwitchRow (juce::Graphics& g, const SwitchRow& row)
-{
-    const auto opacity = row.getAlpha();
-    const auto& cell = row.area;
-
-    // Option texts under the two ends of the switch; the selected one at full strength.
-    constexpr float textHeight = 14.0f;
-    constexpr int unselectedAlpha = 97;
-    const auto bandY = (float) row.getBottom() + 3.0f;
-    const auto left = cell.getX() - 7.0f;
-    const auto width = cell.getWidth() + 14.0f;
-    const auto half = width / 2.0f;
-    const auto optionFont = PedalFonts::sans (9.5f, "Bold").withExtraKerningFactor (0.02f);
-
-    g.setColour (fadedLabel (opacity, row.lastIndex == 0 ? PedalColours::panelLabel.getAlpha() : unselectedAlpha));
-    PedalDraw::fittedText (g, row.leftText, optionFont, { left, bandY, half - 2.0f, textHeight },
-                           juce::Justification::centredRight, 1, 0.6f);
-
-    const auto rightX = left + half + 2.0f;
-    g.setColour (fadedLabel (opacity, row.lastIndex == 1 ? PedalColours::panelLabel.getAlpha() : unselectedAlpha));
-    PedalDraw::fittedText (g, row.rightText, optionFont, { rightX, bandY, left + width - rightX, textHeight },
-                           juce::Justification::centredLeft, 1, 0.6f);
-
-    g.setColour (fadedLabel (opacity));
-    PedalDraw::fittedText (g, row.caption, captionFont(), cell.withTop (cell.getBottom() - 18.0f),
-                           juce::Justification::centred, 1, 0.8f);
 }

@@ -1,6 +1,5 @@
 #include "editor/Turntable.h"
 
-#include "dsp/DeckModel.h"
 #include "editor/ImageBlend.h"
 #include "editor/Palette.h"
 #include "editor/PedalLookAndFeel.h"
@@ -10,58 +9,34 @@
 
 namespace
 {
-constexpr float armTimeConstant = 0.11f; // seconds: the arm swings in a few tenths of a second
-constexpr float armSettledRadians = 0.0004f;
-constexpr double maxTickSeconds = 0.05; // a late tick never jumps further than this
-
 // The stylus lands at 80 % of the radius, 0.7 rad above the horizontal (up and to the right).
 constexpr float stylusRadiusRatio = 0.8f;
 constexpr float stylusCos = 0.7648422f;
 constexpr float stylusSin = 0.6442177f;
 constexpr float stylusOffset = -6.0f; // the stylus sits 6 px left of the arm's centre line
 
-constexpr float labelRatio = 0.36f; // label radius relative to the record radius
+constexpr float labelRatio = RecordArt::labelRatio;
 constexpr float pivotHitRadius = 24.0f;
 constexpr float armHitHalfWidth = 11.0f;
-
-constexpr int recordSlices = 720;
-constexpr int minImageOversampling = 2;
-constexpr int grooveSeed = 1962;
-constexpr int speckleSeed = 45;
 
 constexpr float labelEdgeWidth = 2.0f; // the label's soft edge and its resampling stay within this
 constexpr int labelRepaintBands = 10;
 constexpr float paintOverhang = 4.0f; // strokes and soft edges reach less than this beyond a shape
 constexpr juce::Point<float> armShadowOffset { 5.0f, 8.0f };
 constexpr float pivotBaseDiameter = 44.0f;
+constexpr float restAngle = -0.06f; // the arm on its rest, just clear of the record
 
 juce::Rectangle<float> circle (juce::Point<float> centre, float diameter)
 {
     return juce::Rectangle<float> (diameter, diameter).withCentre (centre);
 }
 
-float clampedFontHeight (float height)
-{
-    return juce::jlimit (0.1f, 10000.0f, height);
-}
-
-/** "33⅓ RPM" centred in `box`. The label's sans has no "⅓", so the line is set in the face that
-    has one, matched to the sans in size and spacing, and kept on the baseline the sans would give it. */
-void drawSpeedText (juce::Graphics& g, const juce::Font& sansFont, juce::Rectangle<float> box)
-{
-    const auto font = PedalFonts::withFractions (sansFont);
-    const auto baselineBelowCentre = [] (const juce::Font& f) { return f.getAscent() - 0.5f * f.getHeight(); };
-    g.setFont (font);
-    g.drawText (juce::String::fromUTF8 ("33\xe2\x85\x93 RPM"),
-                box.translated (0.0f, baselineBelowCentre (sansFont) - baselineBelowCentre (font)),
-                juce::Justification::centred, false);
-}
 } // namespace
 
 //==============================================================================
-Turntable::Turntable (juce::RangedAudioParameter& bypass, const std::atomic<float>* rpmValue,
-                      const std::atomic<float>* pitchValue)
-    : attachment (bypass, [this] (float value) { bypassChanged (value); }), rpm (rpmValue), pitch (pitchValue)
+Turntable::Turntable (juce::RangedAudioParameter& bypass, const std::atomic<float>* rpm,
+                      const std::atomic<float>* pitch)
+    : motion (rpm, pitch), attachment (bypass, [this] (float value) { bypassChanged (value); })
 {
     setTitle ("Bypass");
     setDescription ("Tonearm: on the record = effects on, on the rest = bypassed");
@@ -73,7 +48,7 @@ Turntable::~Turntable() = default;
 
 void Turntable::bypassChanged (float value)
 {
-    running = value < 0.5f;
+    motion.setRunning (value < 0.5f);
     if (ready)
         startAnimation();
 }
@@ -82,13 +57,6 @@ void Turntable::startAnimation()
 {
     lastTickMs = juce::Time::getMillisecondCounterHiRes();
     animation.start();
-}
-
-float Turntable::targetSpeed() const
-{
-    const auto rpmValue = rpm != nullptr ? rpm->load (std::memory_order_relaxed) : 0.0f;
-    const auto pitchValue = pitch != nullptr ? pitch->load (std::memory_order_relaxed) : 0.0f;
-    return DeckModel::targetSpeed (juce::roundToInt (rpmValue), pitchValue);
 }
 
 juce::AffineTransform Turntable::armTransform (float angle) const
@@ -132,11 +100,8 @@ void Turntable::resized()
     // Swing the arm so that its stylus, 6 px off the arm's line, lands exactly on the target.
     const auto d = stylusTarget - pivot;
     armLength = std::sqrt (juce::jmax (d.x * d.x + d.y * d.y - stylusOffset * stylusOffset, 1.0f));
-    armOnAngle = std::atan2 (d.y, d.x) - std::atan2 (armLength, stylusOffset);
-    armRestAngle = -0.06f;
-
-    if (! recordImage.isValid() || recordImage.getWidth() != recordImageSize())
-        renderImages();
+    motion.setArmAngles (std::atan2 (d.y, d.x) - std::atan2 (armLength, stylusOffset), restAngle);
+    art.setRadius (radius);
 
     forgetBackdrop();
     backdropArea = labelRepaintArea().getBounds();
@@ -145,10 +110,8 @@ void Turntable::resized()
     {
         // The first layout puts everything where it belongs without a swing or a spin-up.
         ready = true;
-        armAngle = running ? armOnAngle : armRestAngle;
-        motorLevel = running ? 1.0f : 0.0f;
-        speed = targetSpeed();
-        if (running)
+        motion.settle();
+        if (motion.isRunning())
             startAnimation();
     }
 }
@@ -183,22 +146,8 @@ void Turntable::nextFrame()
 
 juce::RectangleList<int> Turntable::advance (double seconds)
 {
-    const auto dt = (float) juce::jlimit (0.0, maxTickSeconds, seconds);
-
-    const auto armTarget = running ? armOnAngle : armRestAngle;
-    const bool armMoves = std::abs (armTarget - armAngle) > armSettledRadians;
-    if (armMoves)
-        armAngle += (armTarget - armAngle) * (1.0f - std::exp (-dt / armTimeConstant));
-    else
-        armAngle = armTarget;
-
-    // The motor and the speed move as the audio deck's do, over the frame instead of a sample.
-    const auto steps = DeckModel::Steps::over (dt);
-    motorLevel = DeckModel::nextMotorLevel (motorLevel, running, steps);
-    speed = DeckModel::nextSpeed (speed, targetSpeed(), steps);
-
-    platterAngle =
-        std::fmod (platterAngle + motorLevel * speed * nominalRadiansPerSecond * dt, juce::MathConstants<float>::twoPi);
+    const auto change = motion.step (seconds);
+    const bool armMoves = change.armMoved;
 
     if (armMoves)
     {
@@ -211,14 +160,14 @@ juce::RectangleList<int> Turntable::advance (double seconds)
     juce::RectangleList<int> repainted;
     if (armWasMoving)
         repainted = juce::RectangleList<int> (getLocalBounds());
-    else if (motorLevel > 0.0f)
+    else if (change.platterTurned)
         repainted = labelRepaintArea();
 
     for (const auto& area : repainted)
         repaint (area);
 
     armWasMoving = false;
-    if (motorLevel == 0.0f)
+    if (! motion.isMoving())
         animation.stop();
 
     return repainted;
@@ -236,7 +185,7 @@ bool Turntable::hitTest (int x, int y)
 
     // In arm coordinates (u across, v along) the arm's centre line runs from the pivot to the
     // stylus at (−6, armLength); accept a band 22 px wide around it.
-    const auto local = p.transformedBy (armTransform (armAngle).inverted());
+    const auto local = p.transformedBy (armTransform (motion.getArmAngle()).inverted());
     const auto u = local.x;
     const auto v = local.y;
     return std::abs (u - stylusOffset * v / armLength) < armHitHalfWidth && v > -50.0f && v < armLength + 10.0f;
@@ -256,7 +205,7 @@ void Turntable::mouseExit (const juce::MouseEvent&)
 
 void Turntable::mouseDown (const juce::MouseEvent&)
 {
-    attachment.setValueAsCompleteGesture (running ? 1.0f : 0.0f);
+    attachment.setValueAsCompleteGesture (motion.isRunning() ? 1.0f : 0.0f);
 }
 
 //==============================================================================
@@ -270,37 +219,14 @@ juce::ColourGradient Turntable::acrossArm (const juce::AffineTransform& transfor
     return gradient;
 }
 
-int Turntable::recordImageSize() const
-{
-    return juce::roundToInt (2.0f * (float) imageOversampling * radius);
-}
-
-void Turntable::renderImages()
-{
-    recordImage = renderRecord (recordImageSize());
-    labelImage = renderLabel (juce::roundToInt (2.0f * (float) imageOversampling * labelRatio * radius));
-}
-
-void Turntable::matchImagesTo (float physicalScale)
-{
-    // The record and the label are drawn from images with at least one pixel for every pixel of
-    // the screen (and two for every pixel of the layout, for the turning label), so they stay sharp
-    // on a scaled editor or a dense display; each scale gets the same images whatever came before.
-    const auto wanted = juce::jmax (minImageOversampling, (int) std::ceil (physicalScale - 0.001f));
-    if (wanted != imageOversampling)
-    {
-        imageOversampling = wanted;
-        renderImages();
-        forgetBackdrop();
-    }
-}
-
 void Turntable::paint (juce::Graphics& g)
 {
     if (! ready)
         return;
 
-    matchImagesTo (g.getInternalContext().getPhysicalPixelScaleFactor());
+    // The images follow the screen's scale; a cached backdrop holds them as they were.
+    if (art.matchScale (g.getInternalContext().getPhysicalPixelScaleFactor()))
+        forgetBackdrop();
 
     // While the record spins only bands over the label are repainted; the arm and its rest lie
     // outside them, and skipping them there changes no pixel. Under the label nothing else moves,
@@ -342,7 +268,7 @@ void Turntable::paintRecord (juce::Graphics& g) const
     }
 
     g.setOpacity (1.0f); // images are drawn with the current colour's opacity
-    if (recordImage.isValid())
+    if (art.getRecord().isValid())
     {
         // The opaque label covers the record's middle: leave that out, keeping its soft rim.
         juce::Graphics::ScopedSaveState state (g);
@@ -351,25 +277,25 @@ void Turntable::paintRecord (juce::Graphics& g) const
         visible.addEllipse (labelBounds().reduced (1.5f));
         visible.setUsingNonZeroWinding (false);
         g.reduceClipRegion (visible);
-        g.drawImage (recordImage, record, juce::RectanglePlacement::stretchToFit);
+        g.drawImage (art.getRecord(), record, juce::RectanglePlacement::stretchToFit);
     }
 }
 
 void Turntable::paintLabel (juce::Graphics& g) const
 {
-    if (labelImage.isValid())
+    if (art.getLabel().isValid())
     {
         g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
-        g.drawImageTransformed (labelImage, labelTransform());
+        g.drawImageTransformed (art.getLabel(), labelTransform());
     }
 }
 
 juce::AffineTransform Turntable::labelTransform() const
 {
-    const auto labelSide = (float) labelImage.getWidth();
+    const auto labelSide = (float) art.getLabel().getWidth();
     return juce::AffineTransform::translation (-0.5f * labelSide, -0.5f * labelSide)
         .scaled (2.0f * labelRatio * radius / labelSide)
-        .rotated (platterAngle)
+        .rotated (motion.getPlatterAngle())
         .translated (centre);
 }
 
@@ -385,11 +311,11 @@ void Turntable::composeLabelFrame()
 
     const juce::Image::BitmapData frame (labelFrame, juce::Image::BitmapData::readWrite);
     ImageBlend::copy (frame, juce::Image::BitmapData (backdrop, juce::Image::BitmapData::readOnly));
-    if (labelImage.isValid())
+    if (art.getLabel().isValid())
     {
         const auto inWindow = positionInWindow();
         ImageBlend::transformedOver (frame, inWindow + backdropArea.getPosition(),
-                                     juce::Image::BitmapData (labelImage, juce::Image::BitmapData::readOnly),
+                                     juce::Image::BitmapData (art.getLabel(), juce::Image::BitmapData::readOnly),
                                      labelTransform().translated ((float) inWindow.x, (float) inWindow.y),
                                      centre + inWindow.toFloat(), labelRatio * radius + labelEdgeWidth);
     }
@@ -420,7 +346,7 @@ void Turntable::paintSpindle (juce::Graphics& g) const
 
 juce::Rectangle<int> Turntable::opaqueLabelArea() const
 {
-    if (! ready || ! labelImage.isValid())
+    if (! ready || ! art.getLabel().isValid())
         return {};
 
     // The square inscribed in the label, kept clear of its soft edge and of the resampling's reach.
@@ -520,7 +446,7 @@ juce::Rectangle<float> Turntable::labelBounds() const
 juce::Rectangle<float> Turntable::armRestPost() const
 {
     // Under the resting arm at 62 % of its length.
-    return circle (juce::Point<float> (0.0f, 0.62f * armLength).transformedBy (armTransform (armRestAngle)), 16.0f);
+    return circle (juce::Point<float> (0.0f, 0.62f * armLength).transformedBy (armTransform (restAngle)), 16.0f);
 }
 
 juce::Rectangle<int> Turntable::armRestArea() const
@@ -532,7 +458,7 @@ juce::Rectangle<int> Turntable::armArea() const
 {
     // The arm from its counterweight to the finger lift, in arm coordinates, with its shadow and
     // the pivot's base.
-    const auto arm = armTransform (armAngle);
+    const auto arm = armTransform (motion.getArmAngle());
     const auto body = juce::Rectangle<float> (-13.5f, -50.0f, 25.0f, armLength + 54.0f);
     auto area = juce::Rectangle<float>::findAreaContainingPoints (
         std::array { body.getTopLeft().transformedBy (arm), body.getTopRight().transformedBy (arm),
@@ -560,7 +486,7 @@ void Turntable::paintArmRest (juce::Graphics& g) const
 void Turntable::paintArm (juce::Graphics& g) const
 {
     const auto L = armLength;
-    const auto arm = armTransform (armAngle);
+    const auto arm = armTransform (motion.getArmAngle());
 
     juce::Path counterweight;
     counterweight.addRoundedRectangle (-11.0f, -50.0f, 22.0f, 26.0f, 4.0f);
@@ -646,151 +572,4 @@ void Turntable::paintArm (juce::Graphics& g) const
         g.fillPath (headshell, arm);
         g.fillEllipse (cap);
     }
-}
-
-//==============================================================================
-juce::Image Turntable::renderRecord (int size)
-{
-    if (size <= 0)
-        return {};
-
-    juce::Image image (juce::Image::ARGB, size, size, true);
-    juce::Graphics g (image);
-    const auto s = (float) size;
-    const auto r = 0.5f * s;
-    const juce::Point<float> c (r, r);
-    const juce::Rectangle<float> disc (s, s);
-
-    juce::Path clip;
-    clip.addEllipse (disc);
-    g.reduceClipRegion (clip);
-
-    // Gold sheen in thin pie slices: a sharp pair of highlights around −0.75 rad and a softer pair
-    // around 0.55 rad, over a floor of 0.18.
-    const auto twoPi = juce::MathConstants<float>::twoPi;
-    for (int i = 1; i <= recordSlices; ++i)
-    {
-        const auto a0 = (float) (i - 1) * twoPi / (float) recordSlices;
-        const auto a1 = (float) i * twoPi / (float) recordSlices + 0.004f; // overlap hides the seams
-        const auto m = 0.5f * (a0 + a1);
-        const auto sheen = juce::jlimit (0.0f, 1.0f,
-                                         0.78f * std::pow (std::abs (std::cos (m + 0.75f)), 10.0f) + 0.18f
-                                             + 0.22f * std::pow (std::abs (std::cos (m - 0.55f)), 5.0f));
-        const auto colour =
-            sheen < 0.5f
-                ? TurntableColours::goldDark.interpolatedWith (TurntableColours::goldMid, 2.0f * sheen)
-                : TurntableColours::goldMid.interpolatedWith (TurntableColours::goldBright, 2.0f * (sheen - 0.5f));
-
-        juce::Path slice;
-        slice.startNewSubPath (c);
-        slice.addCentredArc (r, r, r, r, 0.0f, a0, a1, false);
-        slice.closeSubPath();
-        g.setColour (colour);
-        g.fillPath (slice);
-    }
-
-    // Grooves: one faint light or dark ring per groove pitch.
-    const auto pitch = juce::jmax (r / 420.0f, 0.7f);
-    juce::Random random (grooveSeed);
-    for (int k = 0;; ++k)
-    {
-        const auto rho = 0.47f * r + (float) k * pitch;
-        if (rho >= 0.985f * r)
-            break;
-
-        const auto colour = random.nextBool() ? juce::Colours::black : juce::Colours::white;
-        const auto f = random.nextFloat();
-        g.setColour (colour.withAlpha (0.04f + 0.09f * f));
-        g.drawEllipse (circle (c, 2.0f * rho), 0.6f * pitch);
-    }
-
-    // Gaps between the tracks: a dark line with a faint light edge just outside it.
-    const auto gap = 0.012f * r;
-    for (auto k : { 0.555f, 0.64f, 0.735f, 0.82f, 0.905f })
-    {
-        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x47));
-        g.drawEllipse (circle (c, 2.0f * k * r), gap);
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x1f));
-        g.drawEllipse (circle (c, 2.0f * (k * r + 0.9f * gap)), 0.35f * gap);
-    }
-
-    // Edge.
-    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x1f));
-    g.drawEllipse (circle (c, 2.0f * 0.975f * r), 0.02f * r);
-    g.setColour (TurntableColours::recordRim);
-    g.drawEllipse (circle (c, 2.0f * (r - 1.0f)), juce::jmax (0.006f * r, 1.0f));
-
-    // Run-out band between the last groove and the label.
-    juce::Path band;
-    band.addEllipse (circle (c, 2.0f * 0.36f * r));
-    band.addEllipse (circle (c, 2.0f * 0.47f * r));
-    band.setUsingNonZeroWinding (false);
-    g.setColour (TurntableColours::runOutBand);
-    g.fillPath (band);
-    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x40));
-    g.drawEllipse (circle (c, 2.0f * 0.47f * r), juce::jmax (0.006f * r, 1.0f));
-
-    juce::ColourGradient sheen (juce::Colours::white.withAlpha ((juce::uint8) 0x1a), 0.4f * r, 0.3f * r,
-                                juce::Colours::black.withAlpha ((juce::uint8) 0x2e), 1.7f * r, 1.8f * r, false);
-    sheen.addColour (0.5, juce::Colours::transparentWhite);
-    g.setGradientFill (sheen);
-    g.fillEllipse (disc);
-
-    return image;
-}
-
-juce::Image Turntable::renderLabel (int size)
-{
-    if (size <= 0)
-        return {};
-
-    juce::Image image (juce::Image::ARGB, size, size, true);
-    juce::Graphics g (image);
-    const auto s = (float) size;
-    const auto l = 0.5f * s;
-    const juce::Rectangle<float> disc (s, s);
-
-    juce::Path clip;
-    clip.addEllipse (disc);
-    g.reduceClipRegion (clip);
-
-    g.setGradientFill (
-        juce::ColourGradient (TurntableColours::labelTop, 0.0f, 0.0f, TurntableColours::labelBottom, s, s, false));
-    g.fillEllipse (disc);
-
-    // Paper speckle.
-    juce::Random random (speckleSeed);
-    const auto speckles = (int) (0.35f * s * s);
-    for (int i = 0; i < speckles; ++i)
-    {
-        const auto colour = random.nextBool() ? juce::Colours::white : juce::Colours::black;
-        const auto alpha = 0.06f * random.nextFloat();
-        const auto x = random.nextFloat() * s;
-        const auto y = random.nextFloat() * s;
-        g.setColour (colour.withAlpha (alpha));
-        g.fillRect (x, y, 1.0f, 1.0f);
-    }
-
-    g.setColour (TurntableColours::labelInnerRing);
-    g.drawEllipse (disc.reduced (0.09f * l), juce::jmax (0.012f * l, 1.0f));
-
-    const auto textBox = [l] (float cx, float cy, float w, float h) {
-        return juce::Rectangle<float> (w * l, h * l).withCentre ({ cx * l, cy * l });
-    };
-
-    g.setColour (TurntableColours::labelInk);
-    g.setFont (PedalFonts::logo (clampedFontHeight (0.3f * l)));
-    g.drawText ("ambrel", textBox (1.0f, 0.58f, 1.5f, 0.42f), juce::Justification::centred, false);
-
-    drawSpeedText (g, PedalFonts::sans (clampedFontHeight (0.15f * l), "Bold").withExtraKerningFactor (0.12f),
-                   textBox (1.0f, 1.45f, 1.2f, 0.2f));
-
-    g.setFont (PedalFonts::sans (clampedFontHeight (0.12f * l), "Bold").withExtraKerningFactor (0.1f));
-    g.drawText ("SIDE A", textBox (0.45f, 1.05f, 0.6f, 0.16f), juce::Justification::centred, false);
-    g.drawText ("STEREO", textBox (1.55f, 1.05f, 0.6f, 0.16f), juce::Justification::centred, false);
-
-    g.setColour (TurntableColours::labelEdge);
-    g.drawEllipse (disc.reduced (0.5f), juce::jmax (0.015f * l, 1.0f));
-
-    return image;
 }

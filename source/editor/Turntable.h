@@ -1,6 +1,8 @@
 #pragma once
 
 #include "editor/FrameTicker.h"
+#include "editor/RecordArt.h"
+#include "editor/TurntableMotion.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -8,14 +10,14 @@
 
 /** The record deck's turntable: a gold record on a platter and a tonearm that is the bypass switch.
     The arm resting on the record means the effects are on, resting on its post means bypassed; a
-    click on the arm (or its pivot) toggles `bypass`. The platter follows `ttRpm` and `ttPitch` and
-    steps the audio deck's own motor and speed model once a frame, so what the user sees follows
-    what they hear. Message thread only. */
+    click on the arm (or its pivot) toggles `bypass`. The motion (TurntableMotion, which steps the
+    audio deck's own model once a frame) and the art (RecordArt, the record and label images) are
+    parts of their own; this view lays them out, paints them and takes the clicks. Message thread
+    only. */
 class Turntable : public juce::Component
 {
 public:
-    /** 33⅓ rpm in radians per second. */
-    static constexpr float nominalRadiansPerSecond = 3.4906585f;
+    static constexpr float nominalRadiansPerSecond = TurntableMotion::nominalRadiansPerSecond;
 
     static constexpr int frameIntervalMs = 16;
 
@@ -48,16 +50,16 @@ public:
     juce::Point<float> getStylusTarget() const noexcept { return stylusTarget; }
     float getRadius() const noexcept { return radius; }
     float getArmLength() const noexcept { return armLength; }
-    float getArmOnAngle() const noexcept { return armOnAngle; }
-    float getArmRestAngle() const noexcept { return armRestAngle; }
-    float getArmAngle() const noexcept { return armAngle; }
-    float getMotorLevel() const noexcept { return motorLevel; }
-    float getSpeed() const noexcept { return speed; }
-    float getPlatterAngle() const noexcept { return platterAngle; }
-    bool isRunning() const noexcept { return running; }
+    float getArmOnAngle() const noexcept { return motion.getArmOnAngle(); }
+    float getArmRestAngle() const noexcept { return motion.getArmRestAngle(); }
+    float getArmAngle() const noexcept { return motion.getArmAngle(); }
+    float getMotorLevel() const noexcept { return motion.getMotorLevel(); }
+    float getSpeed() const noexcept { return motion.getSpeed(); }
+    float getPlatterAngle() const noexcept { return motion.getPlatterAngle(); }
+    bool isRunning() const noexcept { return motion.isRunning(); }
     bool isAnimating() const noexcept { return animation.isRunning(); }
-    const juce::Image& getRecordImage() const noexcept { return recordImage; }
-    const juce::Image& getLabelImage() const noexcept { return labelImage; }
+    const juce::Image& getRecordImage() const noexcept { return art.getRecord(); }
+    const juce::Image& getLabelImage() const noexcept { return art.getLabel(); }
 
     /** The area repainted while only the platter turns: a few bands that cover the label's disc
         and the reach of its soft edge. */
@@ -81,13 +83,6 @@ private:
     void nextFrame();
     void bypassChanged (float value);
     void startAnimation();
-    float targetSpeed() const;
-
-    static juce::Image renderRecord (int size);
-    static juce::Image renderLabel (int size);
-    int recordImageSize() const;
-    void renderImages();
-    void matchImagesTo (float physicalScale);
 
     bool paintsFromBackdrop (juce::Rectangle<int> clip, juce::LowLevelGraphicsContext& context) const;
     void renderBackdrop();
@@ -110,30 +105,20 @@ private:
     juce::Rectangle<int> armRestArea() const;
     juce::Rectangle<int> armArea() const;
 
+    TurntableMotion motion;
+    RecordArt art;
     FrameTicker animation { *this, frameIntervalMs, [this] { nextFrame(); } };
     juce::ParameterAttachment attachment;
-    const std::atomic<float>* rpm;
-    const std::atomic<float>* pitch;
 
-    float speed = 1.0f;
-    bool running = true;
     bool ready = false;
     bool hovering = false;
     bool armWasMoving = false;
-    float armAngle = 0.0f;
-    float armOnAngle = 0.0f;
-    float armRestAngle = -0.06f;
     float armLength = 150.0f;
-    float motorLevel = 0.0f;
-    float platterAngle = 0.0f;
     double lastTickMs = 0.0;
     float radius = 150.0f;
     juce::Point<float> centre;
     juce::Point<float> pivot;
     juce::Point<float> stylusTarget;
-    juce::Image recordImage;
-    juce::Image labelImage;
-    int imageOversampling = 2; // image pixels per pixel of the layout
 
     // Everything under the label's reach as a full paint leaves it, the editor's enclosure
     // included, and the sheen over the label: the frames that repaint only the label copy them

@@ -15,19 +15,11 @@ protected:
     juce::RangedAudioParameter& pitch = *processor.apvts.getParameter ("ttPitch");
 };
 
-/** The pitch fader bound to `ttPitch` as the editor binds it. */
+/** The pitch fader, bound to `ttPitch` by itself. */
 class PitchFaderTest : public DeckControlsTest
 {
 protected:
-    PitchFaderTest()
-    {
-        faderPanel.setSize (62, 182);
-        attachment =
-            std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.apvts, "ttPitch", fader);
-        fader.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
-    }
-
-    ~PitchFaderTest() override { attachment.reset(); }
+    PitchFaderTest() { faderPanel.setSize (62, 182); }
 
     /** The fader's cap position for a value, in the fader's coordinates. */
     juce::Point<float> capAt (double value) { return { 12.0f, fader.getPositionOfValue (value) }; }
@@ -40,9 +32,8 @@ protected:
         fader.mouseUp (DeckTest::mouseAt (fader, to, {}, 1, from));
     }
 
-    PitchFader faderPanel;
+    PitchFader faderPanel { pitch };
     PitchFader::Fader& fader = faderPanel.getFader();
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
 };
 } // namespace
 

@@ -1,71 +1,60 @@
 #include "editor/GuiTestTools.h"
 #include "editor/PluginEditor.h"
+#include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
+
 using namespace GuiTestTools;
 using Rect = juce::Rectangle<int>;
 
-/** Reaches the editor's controls by the parameter each one was first bound to. */
+/** Reaches the editor's widgets by the parameter each one was first bound to. */
 struct EditorTestAccess
 {
     using Editor = SorvaneAudioProcessorEditor;
 
-    static Editor::Knob& knob (Editor& e, const juce::String& id)
+    static Knob& knob (Editor& e, const juce::String& id)
     {
-        const std::pair<const char*, Editor::Knob Editor::*> knobs[] = {
-            { "fuzz", &Editor::fuzzKnob },           { "fuzzTone", &Editor::fuzzToneKnob },
-            { "fuzzBlend", &Editor::fuzzBlendKnob }, { "tremRate", &Editor::tremRateKnob },
-            { "tremDepth", &Editor::tremDepthKnob }, { "tremStereo", &Editor::tremStereoKnob },
-            { "echoTime", &Editor::echoTimeKnob },   { "echoRepeats", &Editor::echoRepeatsKnob },
-            { "echoMix", &Editor::echoMixKnob },     { "verbDecay", &Editor::verbDecayKnob },
-            { "verbTone", &Editor::verbToneKnob },   { "verbMix", &Editor::verbMixKnob },
-            { "highPass", &Editor::highPassKnob },   { "lowPass", &Editor::lowPassKnob },
-            { "tone", &Editor::toneKnob },           { "wear", &Editor::wearKnob },
-            { "volume", &Editor::volumeKnob },
-        };
-        for (auto [name, member] : knobs)
-            if (id == name)
-                return e.*member;
+        for (auto& module : e.modules)
+            for (int k = 0; k < 3; ++k)
+                if (id == module->getSpec().knobs[(size_t) k].paramID)
+                    return module->getKnob (k);
+        for (auto& knob : e.masterKnobs)
+            if (knob->getComponentID() == id)
+                return *knob;
         throw std::invalid_argument (id.toStdString());
     }
 
-    static Editor::Selector& selector (Editor& e, const juce::String& id)
+    /** The module whose `…On` parameter, option row, selector or sync lamp is `id`. */
+    static PedalModule& module (Editor& e, const juce::String& id)
     {
-        if (id == "fuzzOctave")
-            return e.fuzzOctave;
-        if (id == "tremHarmonic")
-            return e.tremHarmonic;
-        if (id == "echoHold")
-            return e.echoHold;
-        return e.verbPreDelay;
+        for (auto& module : e.modules)
+        {
+            const auto& spec = module->getSpec();
+            for (const char* ownID :
+                 { spec.onID, spec.options.control.paramID, spec.selector.paramID, spec.sync.paramID })
+                if (ownID != nullptr && id == ownID)
+                    return *module;
+        }
+        throw std::invalid_argument (id.toStdString());
     }
 
-    static Editor::SwitchRow& switchRow (Editor& e, const juce::String& id)
+    static Selector& selector (Editor& e, const juce::String& id) { return module (e, id).getSelector(); }
+    static SwitchRow& switchRow (Editor& e, const juce::String& id)
     {
-        if (id == "fuzzType")
-            return e.fuzzType;
-        if (id == "tremShape")
-            return e.tremShape;
-        return e.verbType;
+        return dynamic_cast<SwitchRow&> (module (e, id).getOptions());
     }
+    static ChoiceRow& choiceRow (Editor& e) { return dynamic_cast<ChoiceRow&> (module (e, "echoStereo").getOptions()); }
+    static SyncToggle& sync (Editor& e, const juce::String& id) { return *module (e, id).getSync(); }
 
-    static Editor::ChoiceRow& choiceRow (Editor& e) { return e.echoStereo; }
-    static Editor::SyncToggle& sync (Editor& e, const juce::String& id)
+    /** Where `c` lies on the face. */
+    static juce::Rectangle<int> inFace (Editor& e, juce::Component& c)
     {
-        return id == "tremSync" ? e.tremSync : e.echoSync;
-    }
-
-    static Editor::Module& module (Editor& e, const juce::String& id)
-    {
-        if (id == "fuzzOn")
-            return e.fuzzModule;
-        if (id == "tremOn")
-            return e.tremModule;
-        if (id == "echoOn")
-            return e.echoModule;
-        return e.verbModule;
+        return e.face.getLocalArea (c.getParentComponent(), c.getBounds());
     }
 
     static juce::TextEditor* valueEditor (Editor& e) { return e.valueEditor.get(); }
@@ -164,51 +153,48 @@ TEST_F (EditorTest, LayoutAtTheFixedSize)
         const auto top = blockTops[m];
         SCOPED_TRACE (layout.title);
         auto& module = Access::module (e, layout.onId);
-        EXPECT_EQ (module.bounds, juce::Rectangle<float> (426, (float) top, 312, 122));
+        EXPECT_EQ (module.getBounds(), Rect (426, top, 312, 122));
+        EXPECT_EQ (module.getParentComponent(), &Access::face (e));
 
         // Header: the switch centred and sized to its title, the sync toggle 14 inside the right edge.
         const auto switchWidth =
             (int) std::ceil (PedalFonts::stringWidth (ModuleSwitch::titleFont(), layout.title) + 26.0f);
         EXPECT_GT (switchWidth, 40);
-        EXPECT_EQ (module.toggle->getBounds(), Rect (426 + (312 - switchWidth) / 2, top + 6, switchWidth, 20));
-        EXPECT_EQ (module.toggle->getButtonText(), layout.title);
+        EXPECT_EQ (Access::inFace (e, module.getToggle()),
+                   Rect (426 + (312 - switchWidth) / 2, top + 6, switchWidth, 20));
+        EXPECT_EQ (module.getToggle().getButtonText(), layout.title);
         if (layout.sync != nullptr)
         {
             auto& sync = Access::sync (e, layout.sync);
             const auto width = sync.getIdealWidth();
             EXPECT_EQ (width, (int) std::ceil (SyncButton::font().getStringWidthFloat ("SYNC") + 18.0f));
-            EXPECT_EQ (sync.getBounds(), Rect (724 - width, top + 8, width, 16));
-            EXPECT_EQ (module.sync, &sync);
+            EXPECT_EQ (Access::inFace (e, sync), Rect (724 - width, top + 8, width, 16));
         }
         else
         {
-            EXPECT_EQ (module.sync, nullptr);
+            EXPECT_EQ (module.getSync(), nullptr);
         }
 
         // Controls row: switch or choice, three knobs with their captions, the selector.
         const auto rowY = top + 28;
-        const auto cell0 = juce::Rectangle<float> (426, (float) rowY, 70, 90);
+        const auto cell0 = Rect (426, rowY, 70, 90);
+        auto& options = module.getOptions();
+        EXPECT_EQ (Access::inFace (e, options), cell0);
         if (m == 2)
-        {
-            EXPECT_EQ (Access::choiceRow (e).area, cell0);
-            EXPECT_EQ (Access::choiceRow (e).getBounds(), Rect (434, top + 47, 54, 22));
-        }
+            EXPECT_EQ (Access::inFace (e, options.getSwitch()), Rect (434, top + 47, 54, 22));
         else
-        {
-            EXPECT_EQ (Access::switchRow (e, layout.firstCell).area, cell0);
-            EXPECT_EQ (Access::switchRow (e, layout.firstCell).getBounds(), Rect (438, top + 47, 46, 22));
-        }
+            EXPECT_EQ (Access::inFace (e, options.getSwitch()), Rect (438, top + 47, 46, 22));
 
         for (int k = 0; k < 3; ++k)
         {
             const auto [cellX, cellW] = cells[k + 1];
             auto& knob = Access::knob (e, layout.knobs[k]);
-            EXPECT_EQ (knob.getBounds(), Rect (cellX + (cellW - 48) / 2, top + 40, 48, 48)) << layout.knobs[k];
-            EXPECT_EQ (knob.label.getBounds(), Rect (cellX, top + 100, cellW, 18)) << layout.knobs[k];
-            EXPECT_EQ (knob.label.getParentComponent(), &Access::face (e));
+            EXPECT_EQ (Access::inFace (e, knob), Rect (cellX + (cellW - 48) / 2, top + 40, 48, 48)) << layout.knobs[k];
+            EXPECT_EQ (Access::inFace (e, knob.getCaption()), Rect (cellX, top + 100, cellW, 18)) << layout.knobs[k];
+            EXPECT_EQ (knob.getCaption().getParentComponent(), &module);
         }
 
-        EXPECT_EQ (Access::selector (e, layout.selector).getBounds(), Rect (666, rowY, 72, 90));
+        EXPECT_EQ (Access::inFace (e, Access::selector (e, layout.selector)), Rect (666, rowY, 72, 90));
     }
 
     for (int i = 0; i < 5; ++i)
@@ -216,7 +202,7 @@ TEST_F (EditorTest, LayoutAtTheFixedSize)
         const auto rowY = 70 + 88 * i;
         auto& knob = Access::knob (e, masterKnobs[i]);
         EXPECT_EQ (knob.getBounds(), Rect (806, rowY, 70, 70)) << masterKnobs[i];
-        EXPECT_EQ (knob.label.getBounds(), Rect (776, rowY + 70, 130, 18)) << masterKnobs[i];
+        EXPECT_EQ (knob.getCaption().getBounds(), Rect (776, rowY + 70, 130, 18)) << masterKnobs[i];
     }
 }
 
@@ -245,10 +231,10 @@ TEST_F (EditorTest, CaptionsAndTooltipsAtRest)
     {
         SCOPED_TRACE (id);
         auto& knob = Access::knob (e, id);
-        EXPECT_EQ (knob.label.getText(), caption);
+        EXPECT_EQ (knob.getCaption().getText(), caption);
         checkTooltip (knob, id);
         bool clicksSelf = true, clicksChildren = true;
-        knob.label.getInterceptsMouseClicks (clicksSelf, clicksChildren);
+        knob.getCaption().getInterceptsMouseClicks (clicksSelf, clicksChildren);
         EXPECT_FALSE (clicksSelf || clicksChildren);
     }
     EXPECT_EQ (Access::knob (e, "fuzzTone").getTooltip(),
@@ -273,13 +259,13 @@ TEST_F (EditorTest, CaptionsAndTooltipsAtRest)
         EXPECT_EQ (selector.options, juce::StringArray ({ "Off", "On" }));
     }
 
-    auto& fuzzType = Access::switchRow (e, "fuzzType");
+    auto& fuzzType = Access::switchRow (e, "fuzzType").getSlide();
     EXPECT_EQ (fuzzType.getTitle(), "Fuzz Type: Germanium / Silicon");
     EXPECT_EQ (fuzzType.getTooltip(), fuzzType.getTitle());
-    EXPECT_EQ (fuzzType.caption, "TYPE");
-    EXPECT_EQ (Access::switchRow (e, "verbType").rightText, "PLATE");
-    EXPECT_EQ (Access::choiceRow (e).choices, juce::StringArray ({ "Classic", "Wide", "Ping-Pong" }));
-    EXPECT_EQ (Access::module (e, "echoOn").toggle->getTooltip(), "Switch tape echo on / off");
+    EXPECT_EQ (Access::switchRow (e, "fuzzType").getCaption(), "TYPE");
+    EXPECT_EQ (Access::switchRow (e, "verbType").getOptionText (1), "PLATE");
+    EXPECT_EQ (Access::choiceRow (e).getChoices(), juce::StringArray ({ "Classic", "Wide", "Ping-Pong" }));
+    EXPECT_EQ (Access::module (e, "echoOn").getToggle().getTooltip(), "Switch tape echo on / off");
 }
 
 //==============================================================================
@@ -291,15 +277,14 @@ TEST_F (EditorTest, DefaultsOpenWithTremoloAndTapeEchoDimmed)
     {
         const bool on = juce::String (layout.onId) == "fuzzOn" || juce::String (layout.onId) == "verbOn";
         SCOPED_TRACE (layout.title);
-        EXPECT_EQ (Access::module (e, layout.onId).on, on);
-        EXPECT_EQ (Access::module (e, layout.onId).toggle->getToggleState(), on);
+        EXPECT_EQ (Access::module (e, layout.onId).isOn(), on);
+        EXPECT_EQ (Access::module (e, layout.onId).getToggle().getToggleState(), on);
 
         for (auto* id : layout.knobs)
         {
             auto& knob = Access::knob (e, id);
-            EXPECT_EQ (knob.dimmed, ! on) << id;
-            EXPECT_EQ ((bool) knob.getProperties()["dimmed"], ! on) << id;
-            EXPECT_EQ (knob.label.findColour (juce::Label::textColourId),
+            EXPECT_EQ (knob.isDimmed(), ! on) << id;
+            EXPECT_EQ (knob.getCaption().findColour (juce::Label::textColourId),
                        on ? PedalColours::panelLabel : PedalColours::panelLabel.withAlpha ((juce::uint8) 0x8c))
                 << id;
         }
@@ -311,22 +296,23 @@ TEST_F (EditorTest, DefaultsOpenWithTremoloAndTapeEchoDimmed)
             EXPECT_NEAR (Access::sync (e, layout.sync).getAlpha(), alpha, 0.005f);
         }
     }
-    EXPECT_NEAR (Access::switchRow (e, "tremShape").getAlpha(), 0.6f, 0.005f);
-    EXPECT_NEAR (Access::choiceRow (e).getAlpha(), 0.6f, 0.005f);
-    EXPECT_NEAR (Access::switchRow (e, "fuzzType").getAlpha(), 1.0f, 0.005f);
+    EXPECT_NEAR (Access::switchRow (e, "tremShape").getSwitch().getAlpha(), 0.6f, 0.005f);
+    EXPECT_NEAR (Access::choiceRow (e).getSwitch().getAlpha(), 0.6f, 0.005f);
+    EXPECT_NEAR (Access::switchRow (e, "fuzzType").getSwitch().getAlpha(), 1.0f, 0.005f);
 
     // Master knobs belong to no module.
     for (auto* id : masterKnobs)
-        EXPECT_FALSE (Access::knob (e, id).dimmed) << id;
+        EXPECT_FALSE (Access::knob (e, id).isDimmed()) << id;
 
     // Switching a module on from anywhere lifts the dimming; off brings it back.
     setParam ("tremOn", 1.0f);
-    EXPECT_FALSE (Access::knob (e, "tremDepth").dimmed);
+    EXPECT_FALSE (Access::knob (e, "tremDepth").isDimmed());
     EXPECT_NEAR (Access::sync (e, "tremSync").getAlpha(), 1.0f, 0.005f);
-    EXPECT_EQ (Access::knob (e, "tremDepth").label.findColour (juce::Label::textColourId), PedalColours::panelLabel);
+    EXPECT_EQ (Access::knob (e, "tremDepth").getCaption().findColour (juce::Label::textColourId),
+               PedalColours::panelLabel);
     setParam ("fuzzOn", 0.0f);
-    EXPECT_TRUE (Access::knob (e, "fuzzBlend").dimmed);
-    EXPECT_NEAR (Access::switchRow (e, "fuzzType").getAlpha(), 0.6f, 0.005f);
+    EXPECT_TRUE (Access::knob (e, "fuzzBlend").isDimmed());
+    EXPECT_NEAR (Access::switchRow (e, "fuzzType").getSwitch().getAlpha(), 0.6f, 0.005f);
 }
 
 TEST_F (EditorTest, ControlsFollowTheirParameters)
@@ -338,10 +324,11 @@ TEST_F (EditorTest, ControlsFollowTheirParameters)
 
     EXPECT_EQ (Access::selector (e, "fuzzOctave").index, 1);
     EXPECT_EQ (Access::selector (e, "echoHold").index, 0);
-    EXPECT_EQ (Access::choiceRow (e).index, 2);
-    EXPECT_EQ (Access::switchRow (e, "verbType").lastIndex, 1);
-    EXPECT_TRUE (Access::switchRow (e, "verbType").getToggleState());
-    EXPECT_EQ (Access::switchRow (e, "fuzzType").lastIndex, 0);
+    EXPECT_EQ (Access::choiceRow (e).getIndex(), 2);
+    EXPECT_EQ (Access::choiceRow (e).getChoice().index, 2);
+    EXPECT_EQ (Access::switchRow (e, "verbType").getIndex(), 1);
+    EXPECT_TRUE (Access::switchRow (e, "verbType").getSlide().getToggleState());
+    EXPECT_EQ (Access::switchRow (e, "fuzzType").getIndex(), 0);
     EXPECT_DOUBLE_EQ (Access::knob (e, "echoTime").getValue(), 320.0);
 
     setParam ("fuzzOctave", 0.0f);
@@ -349,9 +336,9 @@ TEST_F (EditorTest, ControlsFollowTheirParameters)
     setParam ("fuzzType", 1.0f);
     setParam ("lowPass", 2500.0f);
     EXPECT_EQ (Access::selector (e, "fuzzOctave").index, 0);
-    EXPECT_EQ (Access::choiceRow (e).index, 1);
-    EXPECT_EQ (Access::switchRow (e, "fuzzType").lastIndex, 1);
-    EXPECT_TRUE (Access::switchRow (e, "fuzzType").getToggleState());
+    EXPECT_EQ (Access::choiceRow (e).getIndex(), 1);
+    EXPECT_EQ (Access::switchRow (e, "fuzzType").getIndex(), 1);
+    EXPECT_TRUE (Access::switchRow (e, "fuzzType").getSlide().getToggleState());
     EXPECT_DOUBLE_EQ (Access::knob (e, "lowPass").getValue(), 2500.0);
 }
 
@@ -378,8 +365,9 @@ TEST_F (EditorTest, SyncSwapsTheKnobBetweenFreeAndNoteValues)
         auto& knob = Access::knob (e, c.knobId);
 
         // Synced from the start: the knob shows and moves the note value.
-        EXPECT_EQ (knob.label.getText(), "NOTE");
-        EXPECT_EQ (knob.name, "Note");
+        EXPECT_EQ (knob.getCaption().getText(), "NOTE");
+        EXPECT_EQ (knob.getName(), "Note");
+        EXPECT_EQ (knob.getComponentID(), c.noteId);
         EXPECT_DOUBLE_EQ (knob.getValue(), (double) c.noteIndex);
         EXPECT_EQ (knob.getTextFromValue (knob.getValue()), NoteDiv::table()[(size_t) c.noteIndex].text);
         EXPECT_DOUBLE_EQ (knob.getMaximum(), 12.0);
@@ -396,14 +384,14 @@ TEST_F (EditorTest, SyncSwapsTheKnobBetweenFreeAndNoteValues)
         Access::sync (e, c.syncId).triggerClick();
         pumpMessages();
         EXPECT_EQ (param (c.syncId), 0.0f);
-        EXPECT_EQ (knob.label.getText(), c.freeCaption);
+        EXPECT_EQ (knob.getCaption().getText(), c.freeCaption);
         EXPECT_NEAR (knob.getValue(), c.freeValue, 1e-3);
         EXPECT_FLOAT_EQ (param (c.knobId), c.freeValue);
         EXPECT_FLOAT_EQ (param (c.noteId), movedNote);
 
         // And on again from the host.
         setParam (c.syncId, 1.0f);
-        EXPECT_EQ (knob.label.getText(), "NOTE");
+        EXPECT_EQ (knob.getCaption().getText(), "NOTE");
         EXPECT_DOUBLE_EQ (knob.getValue(), (double) movedNote);
         EXPECT_FLOAT_EQ (param (c.knobId), c.freeValue);
 
@@ -508,7 +496,7 @@ TEST_F (EditorTest, SecondDoubleClickReplacesTheFirstEditorWithoutApplyingIt)
     EXPECT_EQ (second->getText(), "Flat");
     auto& face = Access::face (e);
     EXPECT_GT (face.getIndexOfChildComponent (second),
-               face.getIndexOfChildComponent (&Access::knob (e, "volume").label));
+               face.getIndexOfChildComponent (&Access::knob (e, "volume").getCaption()));
 
     // Opened again before the stale deletions have run: only the newest editor survives them.
     doubleClick (Access::knob (e, "fuzzBlend"));
@@ -570,20 +558,20 @@ TEST_F (EditorTest, EveryUserChangeIsOneGesture)
         { "echoStereo",
           [&]
           {
-              auto& choice = Access::choiceRow (e);
+              auto& choice = Access::choiceRow (e).getChoice();
               choice.mouseDown (mouseEvent (choice, { 45.0f, 11.0f }));
               choice.mouseUp (mouseEvent (choice, { 45.0f, 11.0f }, {}));
           } },
         { "tremShape",
           [&]
           {
-              Access::switchRow (e, "tremShape").triggerClick();
+              Access::switchRow (e, "tremShape").getSlide().triggerClick();
               pumpMessages();
           } },
         { "echoOn",
           [&]
           {
-              Access::module (e, "echoOn").toggle->triggerClick();
+              Access::module (e, "echoOn").getToggle().triggerClick();
               pumpMessages();
           } },
         { "tremSync",
@@ -617,15 +605,15 @@ TEST_F (EditorTest, EveryUserChangeIsOneGesture)
 
     // The effects of those changes on the editor itself.
     EXPECT_EQ (Access::selector (e, "fuzzOctave").index, 1);
-    EXPECT_EQ (Access::choiceRow (e).index, 2);
-    EXPECT_EQ (Access::switchRow (e, "tremShape").lastIndex, 1);
-    EXPECT_TRUE (Access::module (e, "echoOn").on);
-    EXPECT_FALSE (Access::knob (e, "echoMix").dimmed);
-    EXPECT_EQ (Access::knob (e, "tremRate").label.getText(), "NOTE");
+    EXPECT_EQ (Access::choiceRow (e).getIndex(), 2);
+    EXPECT_EQ (Access::switchRow (e, "tremShape").getIndex(), 1);
+    EXPECT_TRUE (Access::module (e, "echoOn").isOn());
+    EXPECT_FALSE (Access::knob (e, "echoMix").isDimmed());
+    EXPECT_EQ (Access::knob (e, "tremRate").getCaption().getText(), "NOTE");
 
     // A press on the segment already selected changes nothing and records nothing.
     gestures.reset();
-    auto& choice = Access::choiceRow (e);
+    auto& choice = Access::choiceRow (e).getChoice();
     choice.mouseDown (mouseEvent (choice, { 50.0f, 11.0f }));
     EXPECT_EQ (gestures.totalBegins(), 0);
 }
@@ -638,33 +626,33 @@ TEST_F (EditorTest, CaptionShowsTheValueWhileTheKnobIsTouched)
     addToDesktop (e);
 
     auto& knob = Access::knob (e, "fuzz");
-    const auto centre = knob.getBounds().getCentre().toFloat();
+    const auto centre = Access::inFace (e, knob).getCentre().toFloat();
     const juce::Point<float> outside (300.0f, 60.0f);
     const auto valueColour = juce::Colour (0xff7a5410);
 
     windowMouse (e, centre);
-    EXPECT_EQ (knob.label.getText(), "80%");
-    EXPECT_EQ (knob.label.findColour (juce::Label::textColourId), valueColour);
+    EXPECT_EQ (knob.getCaption().getText(), "80%");
+    EXPECT_EQ (knob.getCaption().findColour (juce::Label::textColourId), valueColour);
 
     windowMouse (e, outside);
-    EXPECT_EQ (knob.label.getText(), "FUZZ");
-    EXPECT_EQ (knob.label.findColour (juce::Label::textColourId), PedalColours::panelLabel);
+    EXPECT_EQ (knob.getCaption().getText(), "FUZZ");
+    EXPECT_EQ (knob.getCaption().findColour (juce::Label::textColourId), PedalColours::panelLabel);
 
     // Held down and dragged off the knob: the value stays on show and follows the drag.
     windowMouse (e, centre);
     windowMouse (e, centre, juce::ModifierKeys::leftButtonModifier);
     windowMouse (e, outside.withY (centre.y + 50.0f), juce::ModifierKeys::leftButtonModifier);
     EXPECT_LT (param ("fuzz"), 0.8f);
-    EXPECT_EQ (knob.label.getText(), knob.getTextFromValue (knob.getValue()));
-    EXPECT_NE (knob.label.getText(), "FUZZ");
+    EXPECT_EQ (knob.getCaption().getText(), knob.getTextFromValue (knob.getValue()));
+    EXPECT_NE (knob.getCaption().getText(), "FUZZ");
     windowMouse (e, outside.withY (centre.y + 50.0f));
-    EXPECT_EQ (knob.label.getText(), "FUZZ");
+    EXPECT_EQ (knob.getCaption().getText(), "FUZZ");
 
     // A dimmed knob's read-out fades like its caption.
     auto& depth = Access::knob (e, "tremDepth");
-    windowMouse (e, depth.getBounds().getCentre().toFloat());
-    EXPECT_EQ (depth.label.getText(), "60%");
-    EXPECT_EQ (depth.label.findColour (juce::Label::textColourId), valueColour.withAlpha ((juce::uint8) 0x8c));
+    windowMouse (e, Access::inFace (e, depth).getCentre().toFloat());
+    EXPECT_EQ (depth.getCaption().getText(), "60%");
+    EXPECT_EQ (depth.getCaption().findColour (juce::Label::textColourId), valueColour.withAlpha ((juce::uint8) 0x8c));
     windowMouse (e, outside);
 
     e.removeFromDesktop();
@@ -704,16 +692,19 @@ TEST_F (EditorTest, SnapshotAtTheDefaults)
 
     // Knobs of a module that is off are drawn grey-brown; those of a module that is on in brass.
     const auto capOf = [&] (const char* id)
-    { return meanColour (image, Access::knob (e, id).getBounds().withSizeKeepingCentre (8, 8).translated (-4, -6)); };
+    {
+        return meanColour (image,
+                           Access::inFace (e, Access::knob (e, id)).withSizeKeepingCentre (8, 8).translated (-4, -6));
+    };
     EXPECT_TRUE (isSaturated (capOf ("fuzz"))) << capOf ("fuzz").toString();
     EXPECT_FALSE (isSaturated (capOf ("tremDepth"), 0.15f)) << capOf ("tremDepth").toString();
 
     // Header stripes: strong while a module is on, faint but present while it is off.
     const auto stripe = [&] (const char* onId)
     {
-        const auto& module = Access::module (e, onId);
-        const auto y = module.toggle->getBounds().getCentreY() - 1;
-        return image.getPixelAt (juce::roundToInt (module.bounds.getX()) + 40, y);
+        auto& module = Access::module (e, onId);
+        const auto y = Access::inFace (e, module.getToggle()).getCentreY() - 1;
+        return image.getPixelAt (module.getX() + 40, y);
     };
     const auto plate = image.getPixelAt (470, 190);
     EXPECT_GT (stripe ("fuzzOn").getSaturation(), 0.6f) << stripe ("fuzzOn").toString();
@@ -733,12 +724,12 @@ TEST_F (EditorTest, SnapshotWithEveryModuleOn)
     // Stripes end 10 before a sync toggle, and 30 before the right edge where there is none.
     const auto stripeAt = [&] (const char* onId, int x)
     {
-        const auto& module = Access::module (e, onId);
-        return image.getPixelAt (x, module.toggle->getBounds().getCentreY() - 1);
+        auto& module = Access::module (e, onId);
+        return image.getPixelAt (x, Access::inFace (e, module.getToggle()).getCentreY() - 1);
     };
     for (auto* id : { "tremOn", "echoOn" })
     {
-        const auto syncX = Access::module (e, id).sync->getX();
+        const auto syncX = Access::inFace (e, *Access::module (e, id).getSync()).getX();
         EXPECT_TRUE (isSaturated (stripeAt (id, syncX - 12))) << id;
         EXPECT_FALSE (isSaturated (stripeAt (id, syncX - 8))) << id;
     }
@@ -805,15 +796,26 @@ TEST_F (EditorTest, EverySizeWithinReachScalesTheWholeLayoutAndNoTwoControlsMeet
 
         // The layout is the same at every size; only the picture of it is scaled.
         EXPECT_EQ (face.getBounds(), Rect (0, 0, 940, 560));
-        EXPECT_EQ (Access::knob (e, "fuzz").getBounds(), Rect (426 + 70 + 4, 36 + 40, 48, 48));
+        EXPECT_EQ (Access::inFace (e, Access::knob (e, "fuzz")), Rect (426 + 70 + 4, 36 + 40, 48, 48));
 
         // Every control shows whole, and none overlaps another. The turntable is left out: its
         // bounds reach under the deck's keys, plaque and fader by design, and it takes clicks
         // only on its arm.
+        // The modules are containers: their widgets are what must not meet.
         std::vector<std::pair<juce::String, juce::Rectangle<float>>> shown;
-        for (auto* control : face.getChildren())
+        const auto show = [&] (juce::Component* control)
+        {
             if (control->isVisible() && dynamic_cast<Turntable*> (control) == nullptr)
                 shown.emplace_back (describe (*control), e.getLocalArea (control, control->getLocalBounds().toFloat()));
+        };
+        for (auto* child : face.getChildren())
+        {
+            if (dynamic_cast<PedalModule*> (child) != nullptr)
+                for (auto* widget : child->getChildren())
+                    show (widget);
+            else
+                show (child);
+        }
         ASSERT_GE (shown.size(), 50u);
 
         const auto editorArea = e.getLocalBounds().toFloat().expanded (0.01f);
@@ -884,7 +886,11 @@ TEST_F (EditorTest, OpeningAndClosingRepeatedlyLeavesNothingBehind)
         {
             render (*opened);
             // Leave a value editor and its deferred deletion pending as the editor closes.
-            auto* knob = dynamic_cast<ValueSlider*> (opened->getChildComponent (0)->getChildComponent (2));
+            auto* knob = dynamic_cast<ValueSlider*> (opened->findChildWithID ("fuzz"));
+            for (auto* face : opened->getChildren())
+                for (auto* module : face->getChildren())
+                    if (knob == nullptr)
+                        knob = dynamic_cast<ValueSlider*> (module->findChildWithID ("fuzz"));
             ASSERT_NE (knob, nullptr);
             doubleClick (*knob);
             doubleClick (*knob);
@@ -904,7 +910,8 @@ TEST_F (EditorTest, TextsFitTheirBoxes)
     const auto captionFont = [] (float height)
     { return PedalFonts::sans (height, "Bold").withExtraKerningFactor (0.06f); };
     // A label draws inside a 5-pixel border on each side and squeezes down to 70 %.
-    const auto labelRoom = [&] (const char* id) { return (float) Access::knob (e, id).label.getWidth() - 10.0f; };
+    const auto labelRoom = [&] (const char* id)
+    { return (float) Access::knob (e, id).getCaption().getWidth() - 10.0f; };
 
     const struct
     {
@@ -933,4 +940,49 @@ TEST_F (EditorTest, TextsFitTheirBoxes)
         + PedalFonts::stringWidth (PedalFonts::sans (15.5f, "Medium").withExtraKerningFactor (0.06f), "SIXTIES ") + 2.0f
         + PedalFonts::stringWidth (PedalFonts::sans (15.5f, "Bold").withExtraKerningFactor (0.06f), "SOUND");
     EXPECT_LE (used, header.getWidth());
+}
+
+//==============================================================================
+TEST_F (EditorTest, EveryParameterOnShowNamesExactlyOneControl)
+{
+    // The standalone app's MIDI learn finds a control by its component ID, which is its
+    // parameter's ID: one control per parameter on show, whatever sync shows on the shared knobs.
+    auto& e = open();
+    const auto check = [&e] (std::initializer_list<const char*> notShown)
+    {
+        std::map<juce::String, std::vector<juce::Component*>> named;
+        std::function<void (juce::Component&)> walk = [&] (juce::Component& parent)
+        {
+            for (auto* child : parent.getChildren())
+            {
+                if (child->getComponentID().isNotEmpty())
+                    named[child->getComponentID()].push_back (child);
+                walk (*child);
+            }
+        };
+        walk (e);
+
+        for (const auto* id : ParamId::all)
+        {
+            const auto shown = std::none_of (notShown.begin(), notShown.end(),
+                                             [id] (const char* hidden) { return juce::String (hidden) == id; });
+            EXPECT_EQ (named[id].size(), shown ? 1u : 0u) << id;
+        }
+        for (const auto& [id, controls] : named)
+            EXPECT_LT (ParamId::indexOf (id.toStdString()), ParamId::all.size()) << id << " names no parameter";
+
+        // The control carrying the ID is the one that takes the clicks.
+        const auto named1 = [&named] (const char* id) { return named[id].empty() ? nullptr : named[id].front(); };
+        EXPECT_NE (dynamic_cast<StartStopButton*> (named1 (ParamId::bypass)), nullptr);
+        EXPECT_NE (dynamic_cast<SpeedSelector*> (named1 (ParamId::ttRpm)), nullptr);
+        EXPECT_NE (dynamic_cast<PitchFader::Fader*> (named1 (ParamId::ttPitch)), nullptr);
+        EXPECT_NE (dynamic_cast<SlideSwitch*> (named1 (ParamId::fuzzType)), nullptr);
+        EXPECT_NE (dynamic_cast<ChoiceSwitch*> (named1 (ParamId::echoStereo)), nullptr);
+        EXPECT_NE (dynamic_cast<ModuleSwitch*> (named1 (ParamId::verbOn)), nullptr);
+    };
+
+    check ({ ParamId::filterMode, ParamId::tremDiv, ParamId::echoDiv });
+    setParam (ParamId::tremSync, 1.0f);
+    setParam (ParamId::echoSync, 1.0f);
+    check ({ ParamId::filterMode, ParamId::tremRate, ParamId::echoTime });
 }

@@ -354,15 +354,15 @@ TEST (PedalLook, DimmedToneIsNearlyGreyAndDarker)
 TEST (PedalLook, KnobCapsAreRenderedOncePerSizeAndState)
 {
     FuzzLookAndFeel lookAndFeel;
-    juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
-    knob.setLookAndFeel (&lookAndFeel);
-    knob.setRange (0.0, 1.0);
-
-    const auto paint = [&] (int size, bool dimmed)
+    const auto paint = [&] (int size, bool dimmed, float scale = 1.0f)
     {
-        knob.getProperties().set ("dimmed", dimmed);
-        knob.setSize (size, size);
-        return render (knob);
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (scale * (float) size),
+                           juce::roundToInt (scale * (float) size), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        lookAndFeel.drawKnob (g, { size, size }, 0.0f, 1.2f * juce::MathConstants<float>::pi,
+                              2.8f * juce::MathConstants<float>::pi, dimmed);
+        return image;
     };
 
     const auto plain = paint (48, false);
@@ -375,10 +375,9 @@ TEST (PedalLook, KnobCapsAreRenderedOncePerSizeAndState)
     EXPECT_EQ (lookAndFeel.getNumCachedCaps(), 3u);
     // Drawn at three screen pixels to one (a scaled editor on a dense display): a cap with two
     // pixels for each screen pixel joins them.
-    knob.createComponentSnapshot (knob.getLocalBounds(), true, 3.0f);
+    paint (70, false, 3.0f);
     EXPECT_EQ (lookAndFeel.getNumCachedCaps(), 4u);
     paint (4, false); // too small for a cap: nothing drawn, no crash
-    knob.setLookAndFeel (nullptr);
 
     // Dimmed brass is grey-brown: far less saturated than the plain knob's cap.
     const juce::Rectangle<int> cap (18, 14, 8, 8);

@@ -25,28 +25,23 @@ struct EditorState
 
 const std::vector<EditorState>& states()
 {
+    static const std::vector<std::pair<const char*, float>> everyModuleOn {
+        { "tremOn", 1.0f },       { "echoOn", 1.0f },     { "fuzzOctave", 1.0f }, { "fuzzType", 1.0f },
+        { "tremHarmonic", 1.0f }, { "tremShape", 1.0f },  { "tremSync", 1.0f },   { "echoSync", 1.0f },
+        { "echoHold", 1.0f },     { "echoStereo", 2.0f }, { "verbType", 1.0f },   { "verbPreDelay", 1.0f },
+        { "wear", 0.6f },
+    };
     static const std::vector<EditorState> all {
         { "defaults", "Gold Standard", {} },
-        { "every-module-on",
-          "Gold Standard",
-          { { "tremOn", 1.0f },
-            { "echoOn", 1.0f },
-            { "fuzzOctave", 1.0f },
-            { "fuzzType", 1.0f },
-            { "tremHarmonic", 1.0f },
-            { "tremShape", 1.0f },
-            { "tremSync", 1.0f },
-            { "echoSync", 1.0f },
-            { "echoHold", 1.0f },
-            { "echoStereo", 2.0f },
-            { "verbType", 1.0f },
-            { "verbPreDelay", 1.0f },
-            { "wear", 0.6f } } },
+        { "every-module-on", "Gold Standard", everyModuleOn },
         { "deck-stopped", "Gold Standard", { { "bypass", 1.0f } } },
         { "78-rpm-pitch-moved", "Gold Standard", { { "ttRpm", 2.0f }, { "ttPitch", 5.5f } } },
         { "user-preset-edited", "Gold Standard", { { "echoOn", 1.0f }, { "tone", 0.3f } }, true },
         // The README's picture: sharp on a high-density screen, shown at the editor's own size.
         { "psych-67-at-scale-2", "Psych '67", {}, false, 2.0f },
+        // Between the two: every scaled part drawn for 1.5 screen pixels to one, the turning
+        // label and the knob caps included.
+        { "every-module-on-at-scale-1.5", "Gold Standard", everyModuleOn, false, 1.5f },
     };
     return all;
 }
@@ -88,7 +83,7 @@ class ReferencePicture : public ::testing::TestWithParam<size_t>
 
 std::string testName (const ::testing::TestParamInfo<size_t>& state)
 {
-    return juce::String (states()[state.param].name).replaceCharacters ("-", "_").toStdString();
+    return juce::String (states()[state.param].name).replaceCharacters ("-.", "__").toStdString();
 }
 } // namespace
 
