@@ -126,6 +126,8 @@ namespace TurntableColours
 {
 inline const juce::Colour shadowBrown { 0xff3a2a10 };
 
+// Under the record's gold: the shade the enclosure takes in the platter's shadow.
+inline const juce::Colour recordBase { 0xffb8b0a3 };
 inline const juce::Colour goldDark { 0xff6e4a10 };
 inline const juce::Colour goldMid { 0xffb8862a };
 inline const juce::Colour goldBright { 0xfff6dc8c };

@@ -22,9 +22,9 @@ constexpr float separatorInset = 22.0f;
 constexpr float rimClearance = 16.0f; // the chrome rim and its engraved edge lie this close to the border
 constexpr float overhang = 8.0f;      // shadows, outlines and glyphs reach less than this beyond their areas
 
-/** Whether any of `area` is being painted. Most repaints are small (the turntable's label turns
-    sixty times a second), so the parts that lie wholly outside them are skipped: painting them
-    would change no pixel, but laying out their texts and paths would still cost time. */
+/** Whether any of `area` is being painted. Most repaints are small (a knob turned, a lamp lit), so
+    the parts that lie wholly outside them are skipped: painting them would change no pixel, but
+    laying out their texts and paths would still cost time. */
 bool isPainted (const juce::Graphics& g, juce::Rectangle<float> area)
 {
     return g.clipRegionIntersects (area.getSmallestIntegerContainer());
@@ -41,12 +41,6 @@ void SorvaneAudioProcessorEditor::paintFace (juce::Graphics& g)
 {
     const auto w = (float) face.getWidth();
     const auto h = (float) face.getHeight();
-
-    // The label turns sixty times a second while the record spins, and its paper (or, in those
-    // frames, the turntable's cached backdrop) hides everything under it: the enclosure there
-    // would be painted for nothing.
-    const auto deck = turntable.getPosition();
-    g.excludeClipRegion (turntable.opaqueAreaFor (g.getClipBounds() - deck, g.getInternalContext()) + deck);
 
     // Enamelled enclosure with a soft diagonal band of light.
     g.setGradientFill ({ PedalColours::enclosureTop, 0.0f, 0.0f, PedalColours::enclosureBot, 0.0f, h, false });

@@ -77,6 +77,13 @@ juce::Image RecordArt::renderRecord (int size)
     clip.addEllipse (disc);
     g.reduceClipRegion (clip);
 
+    // Under the gold, an opaque base, so that nothing behind the record shows through it. Where two
+    // slices meet, their soft edges add up to less than a whole pixel and the base shows through
+    // those seams as a fine light grain. It stops under the dark edge line, short of the rim, which
+    // keeps its own soft edge.
+    g.setColour (TurntableColours::recordBase);
+    g.fillEllipse (disc.reduced (0.03f * r));
+
     // Gold sheen in thin pie slices: a sharp pair of highlights around −0.75 rad and a softer pair
     // around 0.55 rad, over a floor of 0.18.
     const auto twoPi = juce::MathConstants<float>::twoPi;

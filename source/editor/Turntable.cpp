@@ -1,6 +1,5 @@
 #include "editor/Turntable.h"
 
-#include "editor/ImageBlend.h"
 #include "editor/Palette.h"
 #include "editor/PedalLookAndFeel.h"
 
@@ -20,8 +19,7 @@ constexpr float pivotHitRadius = 24.0f;
 constexpr float armHitHalfWidth = 11.0f;
 
 constexpr float labelEdgeWidth = 2.0f; // the label's soft edge and its resampling stay within this
-constexpr int labelRepaintBands = 10;
-constexpr float paintOverhang = 4.0f; // strokes and soft edges reach less than this beyond a shape
+constexpr float paintOverhang = 4.0f;  // strokes and soft edges reach less than this beyond a shape
 constexpr juce::Point<float> armShadowOffset { 5.0f, 8.0f };
 constexpr float pivotBaseDiameter = 44.0f;
 constexpr float restAngle = -0.06f; // the arm on its rest, just clear of the record
@@ -34,10 +32,101 @@ juce::Rectangle<float> circle (juce::Point<float> centre, float diameter)
 } // namespace
 
 //==============================================================================
+/** The record's middle: paints, in the turntable's coordinates, everything the square holds. */
+class Turntable::Middle : public juce::Component
+{
+public:
+    explicit Middle (Turntable& owner) : turntable (owner)
+    {
+        setOpaque (true);
+        setInterceptsMouseClicks (false, false);
+        setAccessible (false);
+    }
+
+    /** Forgets the copy of the record under the label, after the layout or the art changed. */
+    void forgetRecord() { recordCopy = {}; }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.setOrigin (-getPosition());
+        turntable.matchScale (g);
+
+        // The record under the label never changes while it turns. Where the square lands on whole
+        // screen pixels, it is drawn once into a copy that every frame puts back as it is;
+        // elsewhere a copy would be resampled, and blur, so it is drawn again, except where the
+        // label's paper hides it.
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        if (liesOnWholePixels (scale))
+        {
+            if (recordCopy.isNull() || ! juce::approximatelyEqual (copyScale, scale))
+                copyRecord (scale);
+            g.drawImage (recordCopy, getBounds().toFloat());
+        }
+        else
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.excludeClipRegion (turntable.labelPaperArea());
+            paintRecord (g);
+        }
+
+        turntable.paintLabel (g);
+        turntable.paintLabelSheen (g);
+        turntable.paintSpindle (g);
+    }
+
+private:
+    void paintRecord (juce::Graphics& g) const
+    {
+        // The record is opaque, but where the square's edge cuts the scaled image the renderer
+        // leaves the last column a trace short of it: the record's base under it fills that.
+        g.fillAll (TurntableColours::recordBase);
+        g.setOpacity (1.0f); // images are drawn with the current colour's opacity
+        g.drawImage (turntable.art.getRecord(), circle (turntable.centre, 2.0f * turntable.radius),
+                     juce::RectanglePlacement::stretchToFit);
+    }
+
+    void copyRecord (float scale)
+    {
+        copyScale = scale;
+        recordCopy = juce::Image (juce::Image::RGB, juce::roundToInt (scale * (float) getWidth()),
+                                  juce::roundToInt (scale * (float) getHeight()), false);
+        juce::Graphics g (recordCopy);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.setOrigin (-getPosition());
+        paintRecord (g);
+    }
+
+    /** Whether the screen's pixels meet this square's pixels edge to edge: a whole number of them
+        to a pixel, and nothing on the way to the window that moves the square by part of one. */
+    bool liesOnWholePixels (float scale) const
+    {
+        if (scale < 1.0f || ! juce::approximatelyEqual (scale, std::round (scale)))
+            return false;
+
+        for (const auto* c = getParentComponent(); c != nullptr; c = c->getParentComponent())
+        {
+            const auto t = c->getTransform();
+            const auto whole = [] (float v) { return juce::approximatelyEqual (v, std::round (v)); };
+            if (c->isTransformed()
+                && ! (t.isOnlyTranslation() && whole (t.getTranslationX()) && whole (t.getTranslationY())))
+                return false;
+        }
+        return true;
+    }
+
+    Turntable& turntable;
+    juce::Image recordCopy;
+    float copyScale = 0.0f;
+};
+
+//==============================================================================
 Turntable::Turntable (juce::RangedAudioParameter& bypass, const std::atomic<float>* rpm,
                       const std::atomic<float>* pitch)
-    : motion (rpm, pitch), attachment (bypass, [this] (float value) { bypassChanged (value); })
+    : motion (rpm, pitch),
+      middle (std::make_unique<Middle> (*this)),
+      attachment (bypass, [this] (float value) { bypassChanged (value); })
 {
+    addChildComponent (*middle);
     setTitle ("Bypass");
     setDescription ("Tonearm: on the record = effects on, on the rest = bypassed");
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -64,26 +153,9 @@ juce::AffineTransform Turntable::armTransform (float angle) const
     return juce::AffineTransform::rotation (angle).translated (pivot);
 }
 
-juce::RectangleList<int> Turntable::labelRepaintArea() const
+juce::Rectangle<int> Turntable::labelRepaintArea() const
 {
-    // Only the label changes while the record turns, and its image is transparent beyond its
-    // edge. Bands that cover the disc spare the record, its shadow and the enclosure in the
-    // corners of the label's square; each band costs the window system a blit, so they are few.
-    const auto reach = labelRatio * radius + labelEdgeWidth;
-    const auto top = (int) std::floor (centre.y - reach);
-    const auto bottom = (int) std::ceil (centre.y + reach);
-    const auto bandHeight = juce::jmax (1, (bottom - top + labelRepaintBands - 1) / labelRepaintBands);
-
-    juce::RectangleList<int> bands;
-    for (int y = top; y < bottom; y += bandHeight)
-    {
-        const auto bandBottom = juce::jmin (y + bandHeight, bottom);
-        const auto nearest = juce::jlimit ((float) y, (float) bandBottom, centre.y) - centre.y; // widest row
-        const auto halfWidth = std::sqrt (juce::jmax (0.0f, reach * reach - nearest * nearest));
-        const auto left = (int) std::floor (centre.x - halfWidth);
-        bands.addWithoutMerging ({ left, y, (int) std::ceil (centre.x + halfWidth) - left, bandBottom - y });
-    }
-    return bands;
+    return middle->getBounds();
 }
 
 //==============================================================================
@@ -103,8 +175,12 @@ void Turntable::resized()
     motion.setArmAngles (std::atan2 (d.y, d.x) - std::atan2 (armLength, stylusOffset), restAngle);
     art.setRadius (radius);
 
-    forgetBackdrop();
-    backdropArea = labelRepaintArea().getBounds();
+    // The square that holds the label's disc and its soft edge; the record covers all of it.
+    const auto reach = labelRatio * radius + labelEdgeWidth;
+    middle->setBounds (
+        juce::Rectangle<float> (2.0f * reach, 2.0f * reach).withCentre (centre).getSmallestIntegerContainer());
+    middle->setVisible (art.getRecord().isValid());
+    middle->forgetRecord();
 
     if (! ready)
     {
@@ -114,25 +190,6 @@ void Turntable::resized()
         if (motion.isRunning())
             startAnimation();
     }
-}
-
-// The backdrop holds the editor's enclosure as it lies behind the label: wherever that moves,
-// it is painted again at the next frame.
-void Turntable::moved()
-{
-    forgetBackdrop();
-}
-
-void Turntable::parentHierarchyChanged()
-{
-    forgetBackdrop();
-}
-
-void Turntable::forgetBackdrop()
-{
-    backdrop = {};
-    labelSheen = {};
-    labelFrame = {};
 }
 
 //==============================================================================
@@ -160,11 +217,13 @@ juce::RectangleList<int> Turntable::advance (double seconds)
     juce::RectangleList<int> repainted;
     if (armWasMoving)
         repainted = juce::RectangleList<int> (getLocalBounds());
-    else if (change.platterTurned)
+    else if (change.platterTurned && middle->isVisible())
         repainted = labelRepaintArea();
 
-    for (const auto& area : repainted)
-        repaint (area);
+    if (repainted.getBounds() == getLocalBounds())
+        repaint();
+    else if (! repainted.isEmpty())
+        middle->repaint();
 
     armWasMoving = false;
     if (! motion.isMoving())
@@ -224,61 +283,38 @@ void Turntable::paint (juce::Graphics& g)
     if (! ready)
         return;
 
-    // The images follow the screen's scale; a cached backdrop holds them as they were.
-    if (art.matchScale (g.getInternalContext().getPhysicalPixelScaleFactor()))
-        forgetBackdrop();
-
-    // While the record spins only bands over the label are repainted; the arm and its rest lie
-    // outside them, and skipping them there changes no pixel. Under the label nothing else moves,
-    // so those frames start from the cached backdrop instead of painting the record and its
-    // shadow (and the editor leaves out its enclosure there), turn the label over it and lay the
-    // label's sheen, fixed too, over that from its own copy; the result is drawn in one piece.
-    if (paintsFromBackdrop (g.getClipBounds(), g.getInternalContext()))
-    {
-        if (backdrop.isNull())
-            renderBackdrop();
-        composeLabelFrame();
-        g.drawImageAt (labelFrame, backdropArea.getX(), backdropArea.getY());
-    }
-    else
-    {
-        paintRecord (g);
-        paintLabel (g);
-        paintLabelSheen (g);
-    }
-    paintSpindle (g);
+    matchScale (g);
+    paintRecord (g);
     if (g.clipRegionIntersects (armRestArea()))
         paintArmRest (g);
     if (g.clipRegionIntersects (armArea()))
         paintArm (g);
 }
 
+void Turntable::matchScale (const juce::Graphics& g)
+{
+    // The images follow the screen's scale. The middle draws them too and may be the first to
+    // notice, so the whole deck is painted again with the new ones.
+    if (art.matchScale (g.getInternalContext().getPhysicalPixelScaleFactor()))
+    {
+        middle->forgetRecord();
+        repaint();
+    }
+}
+
 void Turntable::paintRecord (juce::Graphics& g) const
 {
+    // The middle covers the record's own middle, and the framework leaves out what lies under an
+    // opaque child: none of this is painted there.
     const auto record = circle (centre, 2.0f * radius);
 
-    // Platter shadow: five faint rings, each wider than the last; none of it shows through the
-    // label's paper, so the rings leave out the square it hides.
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        g.excludeClipRegion (opaqueLabelArea());
-        g.setColour (TurntableColours::shadowBrown.withAlpha ((juce::uint8) 0x12));
-        for (int j = 0; j < 5; ++j)
-            g.fillEllipse (record.translated (3.0f, 6.0f).expanded (2.0f + 2.5f * (float) j));
-    }
+    // Platter shadow: five faint rings, each wider than the last.
+    g.setColour (TurntableColours::shadowBrown.withAlpha ((juce::uint8) 0x12));
+    for (int j = 0; j < 5; ++j)
+        g.fillEllipse (record.translated (3.0f, 6.0f).expanded (2.0f + 2.5f * (float) j));
 
     g.setOpacity (1.0f); // images are drawn with the current colour's opacity
-    if (art.getRecord().isValid())
-    {
-        // The opaque label covers the record's middle: leave that out, keeping its soft rim.
-        juce::Graphics::ScopedSaveState state (g);
-        juce::Path visible;
-        visible.addRectangle (record);
-        visible.addEllipse (labelBounds().reduced (1.5f));
-        visible.setUsingNonZeroWinding (false);
-        g.reduceClipRegion (visible);
-        g.drawImage (art.getRecord(), record, juce::RectanglePlacement::stretchToFit);
-    }
+    g.drawImage (art.getRecord(), record, juce::RectanglePlacement::stretchToFit);
 }
 
 void Turntable::paintLabel (juce::Graphics& g) const
@@ -297,29 +333,6 @@ juce::AffineTransform Turntable::labelTransform() const
         .scaled (2.0f * labelRatio * radius / labelSide)
         .rotated (motion.getPlatterAngle())
         .translated (centre);
-}
-
-void Turntable::composeLabelFrame()
-{
-    // The frame is composed in a bitmap of its own and drawn in one piece. The label is turned
-    // with the renderer's own steps, in the window's coordinates where the renderer works too,
-    // so that every position rounds as it does in a full repaint: the frame matches one pixel
-    // for pixel. Turned through the graphics context instead, the label is stepped along each
-    // repainted band from the band's edge, which moves its last bit or two.
-    if (labelFrame.isNull())
-        labelFrame = juce::Image (juce::Image::ARGB, backdrop.getWidth(), backdrop.getHeight(), false);
-
-    const juce::Image::BitmapData frame (labelFrame, juce::Image::BitmapData::readWrite);
-    ImageBlend::copy (frame, juce::Image::BitmapData (backdrop, juce::Image::BitmapData::readOnly));
-    if (art.getLabel().isValid())
-    {
-        const auto inWindow = positionInWindow();
-        ImageBlend::transformedOver (frame, inWindow + backdropArea.getPosition(),
-                                     juce::Image::BitmapData (art.getLabel(), juce::Image::BitmapData::readOnly),
-                                     labelTransform().translated ((float) inWindow.x, (float) inWindow.y),
-                                     centre + inWindow.toFloat(), labelRatio * radius + labelEdgeWidth);
-    }
-    ImageBlend::over (frame, juce::Image::BitmapData (labelSheen, juce::Image::BitmapData::readOnly));
 }
 
 void Turntable::paintLabelSheen (juce::Graphics& g) const
@@ -344,11 +357,8 @@ void Turntable::paintSpindle (juce::Graphics& g) const
     g.drawEllipse (spindle, 0.7f);
 }
 
-juce::Rectangle<int> Turntable::opaqueLabelArea() const
+juce::Rectangle<int> Turntable::labelPaperArea() const
 {
-    if (! ready || ! art.getLabel().isValid())
-        return {};
-
     // The square inscribed in the label, kept clear of its soft edge and of the resampling's reach.
     const auto half = (labelRatio * radius - labelEdgeWidth) * juce::MathConstants<float>::sqrt2 * 0.5f;
     if (half <= 1.0f)
@@ -358,84 +368,6 @@ juce::Rectangle<int> Turntable::opaqueLabelArea() const
     const auto left = (int) std::ceil (square.getX());
     const auto top = (int) std::ceil (square.getY());
     return { left, top, (int) std::floor (square.getRight()) - left, (int) std::floor (square.getBottom()) - top };
-}
-
-juce::Rectangle<int> Turntable::opaqueAreaFor (juce::Rectangle<int> clip, juce::LowLevelGraphicsContext& context) const
-{
-    return paintsFromBackdrop (clip, context) ? backdropArea : opaqueLabelArea();
-}
-
-bool Turntable::paintsFromBackdrop (juce::Rectangle<int> clip, juce::LowLevelGraphicsContext& context) const
-{
-    // The frames are composed with the framework's software renderer's own arithmetic, so they
-    // stand in only for that renderer's pictures.
-    if (dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context) == nullptr)
-        return false;
-
-    const auto scale = context.getPhysicalPixelScaleFactor();
-    // Only at the window's own scale: a backdrop cached in whole pixels cannot stand in for a
-    // picture at another scale. Without the editor behind there is no enclosure to cache.
-    return ! renderingBackdrop && getParentComponent() != nullptr && juce::approximatelyEqual (scale, 1.0f)
-           && ! backdropArea.isEmpty() && backdropArea.contains (clip);
-}
-
-void Turntable::renderBackdrop()
-{
-    // Painted by the same code as a full repaint of the window, in the window's coordinates and
-    // with the clips the window's paint has, so the copies are what they stand for pixel for
-    // pixel: how a fill steps along its rows, and where its positions round, depends on both.
-    // The editor is asked for its own background only; siblings that share the area would be
-    // painted over the label in either case. The sheen is kept on its own, on nothing: blending
-    // that copy over the label gives what filling it there gives.
-    auto* editor = getParentComponent();
-    auto* window = getTopLevelComponent();
-    const auto editorInWindow = window->getLocalPoint (editor, juce::Point<int>());
-    const auto inWindow = positionInWindow();
-    const juce::ScopedValueSetter<bool> rendering (renderingBackdrop, true);
-
-    const auto render = [&] (auto&& paintSteps)
-    {
-        juce::Image picture (juce::Image::ARGB, window->getWidth(), window->getHeight(), true);
-        {
-            juce::Graphics g (picture);
-            paintSteps (g);
-        }
-        juce::Image copy (juce::Image::ARGB, backdropArea.getWidth(), backdropArea.getHeight(), false);
-        const auto area = backdropArea + inWindow;
-        ImageBlend::copy (juce::Image::BitmapData (copy, juce::Image::BitmapData::writeOnly),
-                          juce::Image::BitmapData (picture, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-                                                   juce::Image::BitmapData::readOnly));
-        return copy;
-    };
-    const auto toTurntable = [&] (juce::Graphics& g)
-    {
-        g.setOrigin (inWindow);
-        g.reduceClipRegion (getLocalBounds());
-    };
-
-    backdrop = render (
-        [&] (juce::Graphics& g)
-        {
-            {
-                juce::Graphics::ScopedSaveState state (g);
-                g.setOrigin (editorInWindow);
-                g.reduceClipRegion (editor->getLocalBounds());
-                editor->paint (g);
-            }
-            toTurntable (g);
-            paintRecord (g);
-        });
-    labelSheen = render (
-        [&] (juce::Graphics& g)
-        {
-            toTurntable (g);
-            paintLabelSheen (g);
-        });
-}
-
-juce::Point<int> Turntable::positionInWindow() const
-{
-    return getTopLevelComponent()->getLocalPoint (this, juce::Point<int>());
 }
 
 juce::Rectangle<float> Turntable::labelBounds() const

@@ -7,13 +7,19 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <memory>
 
 /** The record deck's turntable: a gold record on a platter and a tonearm that is the bypass switch.
     The arm resting on the record means the effects are on, resting on its post means bypassed; a
     click on the arm (or its pivot) toggles `bypass`. The motion (TurntableMotion, which steps the
     audio deck's own model once a frame) and the art (RecordArt, the record and label images) are
-    parts of their own; this view lays them out, paints them and takes the clicks. Message thread
-    only. */
+    parts of their own; this view lays them out, paints them and takes the clicks.
+
+    The middle of the record, where the label turns, is a child of its own: an opaque square that
+    paints the record under it, the label, its sheen and the spindle. While only the platter turns,
+    that square is all a frame repaints, and the framework leaves out whatever lies behind an
+    opaque child, so a frame paints the same pixels a full repaint does there and nothing else.
+    Message thread only. */
 class Turntable : public juce::Component
 {
 public:
@@ -27,8 +33,6 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void moved() override;
-    void parentHierarchyChanged() override;
     bool hitTest (int x, int y) override;
     void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
@@ -61,38 +65,26 @@ public:
     const juce::Image& getRecordImage() const noexcept { return art.getRecord(); }
     const juce::Image& getLabelImage() const noexcept { return art.getLabel(); }
 
-    /** The area repainted while only the platter turns: a few bands that cover the label's disc
-        and the reach of its soft edge. */
-    juce::RectangleList<int> labelRepaintArea() const;
-
-    /** A square inside the label that the label's opaque paper covers at every angle: whatever
-        is painted under it never shows, so the turntable and the editor behind it leave it out.
-        Empty before the first layout. */
-    juce::Rectangle<int> opaqueLabelArea() const;
-
-    /** What a paint of `clip` (in this component's coordinates) through `context` covers with
-        opaque pixels, so that the editor behind may leave it out: the whole label reach while only
-        the label is repainted from the cached backdrop, otherwise the label's opaque square. */
-    juce::Rectangle<int> opaqueAreaFor (juce::Rectangle<int> clip, juce::LowLevelGraphicsContext& context) const;
+    /** The area repainted while only the platter turns: the square that holds the label's disc
+        and the reach of its soft edge, painted opaque by the record's middle. Empty before the
+        first layout. */
+    juce::Rectangle<int> labelRepaintArea() const;
 
     /** Rotation by `angle` about the pivot: maps arm coordinates (the arm runs from the pivot
         along +y, the stylus at (−6, armLength)) into the component. */
     juce::AffineTransform armTransform (float angle) const;
 
 private:
+    class Middle;
+
     void nextFrame();
     void bypassChanged (float value);
     void startAnimation();
 
-    bool paintsFromBackdrop (juce::Rectangle<int> clip, juce::LowLevelGraphicsContext& context) const;
-    void renderBackdrop();
-    /** Where the turntable's top-left corner lies in its window, whose coordinates the renderer
-        works in. */
-    juce::Point<int> positionInWindow() const;
-    void forgetBackdrop();
+    /** Renders the art again when the screen's scale needs it, and then repaints the whole deck. */
+    void matchScale (const juce::Graphics& g);
     void paintRecord (juce::Graphics& g) const;
     juce::AffineTransform labelTransform() const;
-    void composeLabelFrame();
     void paintLabel (juce::Graphics& g) const;
     void paintLabelSheen (juce::Graphics& g) const;
     void paintSpindle (juce::Graphics& g) const;
@@ -100,6 +92,8 @@ private:
     void paintArm (juce::Graphics& g) const;
 
     juce::Rectangle<float> labelBounds() const;
+    /** A square inside the label that its opaque paper covers at every angle. */
+    juce::Rectangle<int> labelPaperArea() const;
     juce::Rectangle<float> armRestPost() const;
     /** Everything the rest post and the arm paint, shadows and the pivot's base included. */
     juce::Rectangle<int> armRestArea() const;
@@ -107,6 +101,7 @@ private:
 
     TurntableMotion motion;
     RecordArt art;
+    std::unique_ptr<Middle> middle;
     FrameTicker animation { *this, frameIntervalMs, [this] { nextFrame(); } };
     juce::ParameterAttachment attachment;
 
@@ -119,15 +114,6 @@ private:
     juce::Point<float> centre;
     juce::Point<float> pivot;
     juce::Point<float> stylusTarget;
-
-    // Everything under the label's reach as a full paint leaves it, the editor's enclosure
-    // included, and the sheen over the label: the frames that repaint only the label copy them
-    // instead of painting them again.
-    juce::Image backdrop;
-    juce::Image labelSheen;
-    juce::Image labelFrame; // the backdrop with the label and its sheen over it, composed each frame
-    juce::Rectangle<int> backdropArea;
-    bool renderingBackdrop = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Turntable)
 };

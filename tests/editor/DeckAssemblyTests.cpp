@@ -193,17 +193,28 @@ TEST_F (DeckAssemblyTest, FramesThatRepaintOnlyTheLabelLookLikeAFullRepaint)
     auto& turntable = deckWidget<Turntable> (e);
 
     // Stretches of 13 frames (0.73 rad each), each frame painted onto the same picture of the
-    // window as the window would, then compared with a full repaint.
-    const auto checkFrames = [&turntable] (juce::Component& window, int stretches)
+    // window as the window would, on a screen of `scale` pixels per window pixel, then compared
+    // with a full repaint.
+    const auto checkFrames = [&turntable] (juce::Component& window, int stretches, float scale)
     {
-        const auto paintInto = [&window] (juce::Image& image, const juce::RectangleList<int>& area)
+        const auto paintInto = [&window, scale] (juce::Image& image, const juce::RectangleList<int>& area)
         {
+            juce::RectangleList<int> pixels; // the screen's pixels that the window's area touches
+            for (const auto& r : area)
+                pixels.add (
+                    r.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer());
             juce::Graphics g (image);
-            g.reduceClipRegion (area);
+            g.reduceClipRegion (pixels);
+            g.addTransform (juce::AffineTransform::scale (scale));
             window.paintEntireComponent (g, true);
         };
+        const auto picture = [&window, scale]
+        {
+            return juce::Image (juce::Image::ARGB, juce::roundToInt (scale * (float) window.getWidth()),
+                                juce::roundToInt (scale * (float) window.getHeight()), true);
+        };
         const juce::RectangleList<int> everything (window.getLocalBounds());
-        juce::Image screen (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
+        auto screen = picture();
         paintInto (screen, everything);
 
         for (int step = 0; step < stretches; ++step)
@@ -216,20 +227,23 @@ TEST_F (DeckAssemblyTest, FramesThatRepaintOnlyTheLabelLookLikeAFullRepaint)
                 paintInto (screen, repainted);
             }
 
-            juce::Image full (juce::Image::ARGB, window.getWidth(), window.getHeight(), true);
+            auto full = picture();
             paintInto (full, everything);
-            EXPECT_TRUE (GuiTestTools::picturesMatch (full, screen)) << "at " << turntable.getPlatterAngle() << " rad";
+            EXPECT_TRUE (GuiTestTools::picturesMatch (full, screen))
+                << "at " << turntable.getPlatterAngle() << " rad, scale " << scale;
         }
     };
 
-    // More than a whole turn with the editor as the window, then with the editor moved down
-    // inside a window, as when the standalone app shows a bar above it.
-    checkFrames (e, 9);
+    // More than a whole turn with the editor as the window, then on denser screens, then with the
+    // editor moved down inside a window, as when the standalone app shows a bar above it.
+    checkFrames (e, 9, 1.0f);
+    checkFrames (e, 2, 1.5f);
+    checkFrames (e, 2, 2.0f);
     juce::Component window;
     window.setSize (e.getWidth(), e.getHeight() + 23);
     window.addAndMakeVisible (e);
     e.setTopLeftPosition (0, 23);
-    checkFrames (window, 3);
+    checkFrames (window, 3, 1.0f);
     window.removeChildComponent (&e);
 }
 

@@ -184,8 +184,8 @@ inline juce::File writeSnapshot (const juce::Image& image, const juce::String& n
 /** The tolerance the project holds its pictures to: a pixel may differ by at most 2 levels in any
     channel, which no eye tells from identity even side by side, and that on at most 256 pixels
     (0.05 % of the editor), so that a colour moved by 3 levels, or by less over an area, or a shape
-    moved by a pixel, fails. It leaves room for other arithmetic in the renderer: the record label's
-    own turning path lands 145 pixels one level away from the framework's over a bare turntable. */
+    moved by a pixel, fails. It leaves room for other arithmetic in the renderer, such as where a
+    scaled image's steps start when a fill is clipped elsewhere. */
 inline constexpr int pictureLevelTolerance = 2;
 inline constexpr int picturePixelTolerance = 256;
 

@@ -79,21 +79,30 @@ TEST_F (TurntableTest, LayoutPutsTheStylusOnTheRecordAndTheArmThereAtOnce)
     EXPECT_EQ (turntable->getMotorLevel(), 1.0f);
     EXPECT_TRUE (turntable->isAnimating());
 
-    // While only the platter turns, a few bands that cover the label (0.36 R) and its soft edge
-    // are all that is repainted, within the label's square.
-    const auto bands = turntable->labelRepaintArea();
-    EXPECT_LE (bands.getNumRectangles(), 10);
+    // While only the platter turns, the square that holds the label (0.36 R) and its soft edge is
+    // all that is repainted. It lies on the record, whose opaque middle it shows, and clear of the
+    // arm, which the turntable paints under it.
+    const auto square = turntable->labelRepaintArea();
     const auto side = 0.72f * 148.8f + 4.0f;
-    EXPECT_TRUE (juce::Rectangle<float> (side, side)
-                     .withCentre (turntable->getCentre())
-                     .getSmallestIntegerContainer()
-                     .contains (bands.getBounds()));
-    for (int i = 0; i < 360; ++i)
+    EXPECT_EQ (square,
+               juce::Rectangle<float> (side, side).withCentre (turntable->getCentre()).getSmallestIntegerContainer());
+    for (const auto corner : { square.getTopLeft(), square.getBottomRight() })
+        EXPECT_LT (corner.toFloat().getDistanceFrom (turntable->getCentre()), 0.6f * turntable->getRadius());
+    for (const auto angle : { turntable->getArmOnAngle(), turntable->getArmRestAngle() })
     {
-        const auto edge = turntable->getCentre().getPointOnCircumference (0.36f * 148.8f + 1.0f, (float) i);
-        EXPECT_TRUE (bands.containsRectangle (
-            juce::Rectangle<float> (1.0f, 1.0f).withCentre (edge).getSmallestIntegerContainer()))
-            << edge.toString();
+        // Everything the arm paints lies in this box in arm coordinates; its shadow falls 5 px
+        // right and 8 px down.
+        juce::Path arm;
+        arm.addRectangle (-13.5f, -50.0f, 25.0f, turntable->getArmLength() + 54.0f);
+        for (const auto& transform :
+             { turntable->armTransform (angle), turntable->armTransform (angle).translated (5.0f, 8.0f) })
+        {
+            const auto placed = arm.createPathWithRoundedCorners (0.0f);
+            juce::PathFlatteningIterator edge (placed, transform);
+            while (edge.next())
+                EXPECT_FALSE (square.toFloat().intersects (juce::Line<float> (edge.x1, edge.y1, edge.x2, edge.y2)))
+                    << "arm at " << angle << " rad";
+        }
     }
 }
 
@@ -293,13 +302,12 @@ TEST_F (TurntableTest, RepaintingOnlyTheLabelLooksTheSameAsRepaintingEverything)
     EXPECT_TRUE (GuiTestTools::picturesMatch (full, screen));
 }
 
-TEST_F (TurntableTest, TheLabelHidesWhateverLiesUnderItsOpaqueSquareAtEveryAngle)
+// The framework paints nothing under an opaque child, so the square must hide whatever lies there.
+TEST_F (TurntableTest, TheLabelsSquareHidesWhateverLiesUnderItAtEveryAngle)
 {
     open (false);
-    const auto square = turntable->opaqueLabelArea();
+    const auto square = turntable->labelRepaintArea();
     ASSERT_FALSE (square.isEmpty());
-    for (const auto corner : { square.getTopLeft(), square.getBottomRight() })
-        EXPECT_LT (corner.toFloat().getDistanceFrom (turntable->getCentre()), 0.36f * turntable->getRadius());
 
     const auto paintOver = [this] (juce::Colour background)
     {
