@@ -1,7 +1,6 @@
 #include "dsp/PlateTank.h"
 
 #include "dsp/CpuDispatch.h"
-#include "dsp/FrequencyLimits.h"
 #include "dsp/OnePole.h"
 #include "dsp/ReverbTime.h"
 
@@ -67,8 +66,7 @@ void PlateTank::setDecay (float decay) noexcept
 
 void PlateTank::setBrightness (float cornerScale) noexcept
 {
-    dampingFactor = OnePole::poleForFrequency (
-        std::min (FrequencyLimits::highestCorner (sampleRate), toneHz * cornerScale), sampleRate);
+    dampingFactor = ReverbTime::dampingPole (toneHz, cornerScale, sampleRate);
 }
 
 void PlateTank::process (const float* input, float* left, float* right, int count) noexcept

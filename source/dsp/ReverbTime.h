@@ -1,9 +1,12 @@
 #pragma once
 
+#include "dsp/FrequencyLimits.h"
+#include "dsp/OnePole.h"
+
 #include <algorithm>
 #include <cmath>
 
-/** The times of the reverb: its line lengths and its tails. */
+/** The times of the reverb: its line lengths, its tails and how fast its loops lose the highs. */
 namespace ReverbTime
 {
 /** A line of `ms` milliseconds in whole samples; one sample where that would be less than two. */
@@ -20,5 +23,13 @@ constexpr float shortest = 0.05f;
 inline float loopGain (float lengthSeconds, float seconds) noexcept
 {
     return std::pow (10.0f, -3.0f * lengthSeconds / std::max (shortest, seconds));
+}
+
+/** The pole of a loop's damping: the tank's tone corner `toneHz` scaled by `cornerScale`, kept
+    below the highest corner the rate allows. */
+inline float dampingPole (float toneHz, float cornerScale, float sampleRate) noexcept
+{
+    return OnePole::poleForFrequency (std::min (FrequencyLimits::highestCorner (sampleRate), toneHz * cornerScale),
+                                      sampleRate);
 }
 } // namespace ReverbTime

@@ -2,7 +2,6 @@
 
 #include "dsp/CpuDispatch.h"
 #include "dsp/FastTanh.h"
-#include "dsp/FrequencyLimits.h"
 #include "dsp/OnePole.h"
 #include "dsp/ReverbTime.h"
 
@@ -85,8 +84,7 @@ void SpringTank::setDecay (float decay) noexcept
 
 void SpringTank::setBrightness (float cornerScale) noexcept
 {
-    dampingFactor = OnePole::poleForFrequency (
-        std::min (FrequencyLimits::highestCorner (sampleRate), toneHz * cornerScale), sampleRate);
+    dampingFactor = ReverbTime::dampingPole (toneHz, cornerScale, sampleRate);
 }
 
 AMBREL_AVX2_CLONES void SpringTank::process (const float* input, float* left, float* right, int count) noexcept
