@@ -216,14 +216,15 @@ juce::RectangleList<int> Turntable::advance (double seconds)
     // With the arm at rest only the label changes: the record image looks the same at any angle.
     juce::RectangleList<int> repainted;
     if (armWasMoving)
-        repainted = juce::RectangleList<int> (getLocalBounds());
+    {
+        repaint(); // once more as a whole, where the arm came to rest
+        repainted = getLocalBounds();
+    }
     else if (change.platterTurned && middle->isVisible())
-        repainted = labelRepaintArea();
-
-    if (repainted.getBounds() == getLocalBounds())
-        repaint();
-    else if (! repainted.isEmpty())
+    {
         middle->repaint();
+        repainted = labelRepaintArea();
+    }
 
     armWasMoving = false;
     if (! motion.isMoving())
