@@ -66,7 +66,7 @@ public:
         {
             juce::Graphics::ScopedSaveState state (g);
             g.excludeClipRegion (turntable.labelPaperArea());
-            paintRecord (g);
+            paintRecordOnBase (g);
         }
 
         turntable.paintLabel (g);
@@ -75,14 +75,12 @@ public:
     }
 
 private:
-    void paintRecord (juce::Graphics& g) const
+    void paintRecordOnBase (juce::Graphics& g) const
     {
         // The record is opaque, but where the square's edge cuts the scaled image the renderer
         // leaves the last column a trace short of it: the record's base under it fills that.
         g.fillAll (TurntableColours::recordBase);
-        g.setOpacity (1.0f); // images are drawn with the current colour's opacity
-        g.drawImage (turntable.art.getRecord(), circle (turntable.centre, 2.0f * turntable.radius),
-                     juce::RectanglePlacement::stretchToFit);
+        turntable.paintRecord (g);
     }
 
     void copyRecord (float scale)
@@ -93,7 +91,7 @@ private:
         juce::Graphics g (recordCopy);
         g.addTransform (juce::AffineTransform::scale (scale));
         g.setOrigin (-getPosition());
-        paintRecord (g);
+        paintRecordOnBase (g);
     }
 
     /** Whether the screen's pixels meet this square's pixels edge to edge: a whole number of them
@@ -285,6 +283,7 @@ void Turntable::paint (juce::Graphics& g)
         return;
 
     matchScale (g);
+    paintPlatterShadow (g);
     paintRecord (g);
     if (g.clipRegionIntersects (armRestArea()))
         paintArmRest (g);
@@ -303,19 +302,21 @@ void Turntable::matchScale (const juce::Graphics& g)
     }
 }
 
-void Turntable::paintRecord (juce::Graphics& g) const
+// The middle covers the record's own middle, and the framework leaves out what lies under an
+// opaque child: the turntable paints none of the shadow or the record there.
+void Turntable::paintPlatterShadow (juce::Graphics& g) const
 {
-    // The middle covers the record's own middle, and the framework leaves out what lies under an
-    // opaque child: none of this is painted there.
+    // Five faint rings, each wider than the last.
     const auto record = circle (centre, 2.0f * radius);
-
-    // Platter shadow: five faint rings, each wider than the last.
     g.setColour (TurntableColours::shadowBrown.withAlpha ((juce::uint8) 0x12));
     for (int j = 0; j < 5; ++j)
         g.fillEllipse (record.translated (3.0f, 6.0f).expanded (2.0f + 2.5f * (float) j));
+}
 
+void Turntable::paintRecord (juce::Graphics& g) const
+{
     g.setOpacity (1.0f); // images are drawn with the current colour's opacity
-    g.drawImage (art.getRecord(), record, juce::RectanglePlacement::stretchToFit);
+    g.drawImage (art.getRecord(), circle (centre, 2.0f * radius), juce::RectanglePlacement::stretchToFit);
 }
 
 void Turntable::paintLabel (juce::Graphics& g) const

@@ -83,6 +83,7 @@ private:
 
     /** Renders the art again when the screen's scale needs it, and then repaints the whole deck. */
     void matchScale (const juce::Graphics& g);
+    void paintPlatterShadow (juce::Graphics& g) const;
     void paintRecord (juce::Graphics& g) const;
     juce::AffineTransform labelTransform() const;
     void paintLabel (juce::Graphics& g) const;

@@ -97,8 +97,7 @@ TEST_F (TurntableTest, LayoutPutsTheStylusOnTheRecordAndTheArmThereAtOnce)
         for (const auto& transform :
              { turntable->armTransform (angle), turntable->armTransform (angle).translated (5.0f, 8.0f) })
         {
-            const auto placed = arm.createPathWithRoundedCorners (0.0f);
-            juce::PathFlatteningIterator edge (placed, transform);
+            juce::PathFlatteningIterator edge (arm, transform);
             while (edge.next())
                 EXPECT_FALSE (square.toFloat().intersects (juce::Line<float> (edge.x1, edge.y1, edge.x2, edge.y2)))
                     << "arm at " << angle << " rad";
